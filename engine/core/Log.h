@@ -1,0 +1,36 @@
+// Log: the diagnostic lines of the game, printf-style, one line each on standard output.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Formats and prints one line; a line end is added unless the text already ends with one.
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// While alive, every line also goes to `lines` (without its line end); nests.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<std::string>& lines() const { return lines_; }
+    bool contains(const std::string& line) const;
+    // Whether some captured line contains `part`.
+    bool mentions(const std::string& part) const;
+    void clear() { lines_.clear(); }
+    // When true, captured lines are not printed (keeps test output readable).
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+
+private:
+    friend void log(const char*, ...);
+    std::vector<std::string> lines_;
+    bool quiet_ = true;
+    LogCapture* outer_ = nullptr;
+};
+
+}  // namespace engine

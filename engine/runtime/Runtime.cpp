@@ -1,0 +1,81 @@
+// Runtime.cpp: creation and orderly teardown of the engine layer.
+#include "engine/runtime/Runtime.h"
+
+#include <cassert>
+#include <chrono>
+
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/MainQueue.h"
+#include "engine/runtime/Scheduler.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Texture.h"
+#include "engine/services/FileSystem.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/HostBridge.h"
+#include "engine/services/HttpClient.h"
+#include "engine/services/SettingsStore.h"
+
+namespace engine {
+
+namespace {
+Runtime* live = nullptr;
+}
+
+Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
+    assert(!live && "one runtime at a time");
+    live = this;
+    scheduler_ = std::make_unique<Scheduler>();
+    events_ = std::make_unique<EventDispatcher>();
+    mainQueue_ = std::make_unique<MainQueue>();
+    if (options.headless) {
+        std::int64_t epoch = options.epochStart.value_or(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+        clock_ = std::make_unique<VirtualClock>(epoch);
+    } else {
+        clock_ = std::make_unique<WallClock>();
+    }
+    random_ = options.seed ? makeSeededRandom(*options.seed) : makeSystemRandom();
+    textures_ = std::make_unique<TextureCache>();
+    Size frame = options.frameSize;
+    Rect safe{options.insetLeft, options.insetBottom, frame.width - options.insetLeft - options.insetRight,
+              frame.height - options.insetBottom - options.insetTop};
+    director_ = std::make_unique<Director>(frame, safe);
+}
+
+Runtime::~Runtime() {
+    // The scene goes first, while the scheduler and services it may call still exist.
+    director_.reset();
+    AutoreleasePool::shared().drain();
+    if (http_) http_->shutDown();
+    http_.reset();
+    if (audio_) audio_->shutDown();
+    audio_.reset();
+    host_.reset();
+    if (settings_) settings_->flush();
+    settings_.reset();
+    files_.reset();
+    AutoreleasePool::shared().drain();
+    SpriteFrameCache::shared().clear();
+    scheduler_.reset();
+    AutoreleasePool::shared().drain();
+    live = nullptr;
+}
+
+Runtime& Runtime::current() {
+    assert(live && "no engine runtime");
+    return *live;
+}
+
+bool Runtime::exists() { return live != nullptr; }
+
+void Runtime::setFiles(std::unique_ptr<FileSystem> files) { files_ = std::move(files); }
+void Runtime::setSettings(std::unique_ptr<SettingsStore> settings) { settings_ = std::move(settings); }
+void Runtime::setAudio(std::unique_ptr<AudioEngine> audio) { audio_ = std::move(audio); }
+void Runtime::setHttp(std::unique_ptr<HttpClient> http) { http_ = std::move(http); }
+void Runtime::setHost(std::unique_ptr<HostBridge> host) { host_ = std::move(host); }
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+// Sprite.cpp: pictures and sheet frames.
+#include "engine/scene/Sprite.h"
+
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Texture.h"
+
+namespace engine {
+
+Sprite* Sprite::create() { return createObject<Sprite>(); }
+Sprite* Sprite::create(const std::string& picturePath) { return createObject<Sprite>(picturePath); }
+Sprite* Sprite::createWithFrame(std::shared_ptr<SpriteFrame> frame) {
+    auto* sprite = createObject<Sprite>();
+    if (sprite) sprite->setFrame(std::move(frame));
+    return sprite;
+}
+Sprite* Sprite::createWithFrameName(const std::string& frameName) {
+    return createWithFrame(SpriteFrameCache::shared().frame(frameName));
+}
+
+bool Sprite::init() {
+    setAnchorPoint({0.5f, 0.5f});
+    return true;
+}
+
+bool Sprite::init(const std::string& picturePath) {
+    init();
+    setPicture(picturePath);
+    return true;
+}
+
+bool Sprite::initWithFrame(std::shared_ptr<SpriteFrame> frame) {
+    init();
+    setFrame(std::move(frame));
+    return true;
+}
+
+bool Sprite::initWithTexture(std::shared_ptr<Texture> texture) {
+    init();
+    setTexture(std::move(texture));
+    return true;
+}
+
+void Sprite::setPicture(const std::string& picturePath) {
+    setTexture(Runtime::current().textures().get(picturePath));
+}
+
+void Sprite::setTexture(std::shared_ptr<Texture> texture) {
+    frame_.reset();
+    texture_ = std::move(texture);
+    Size size = texture_ ? texture_->size() : Size{};
+    source_ = Rect{0, 0, size.width, size.height};
+    setContentSize(size);
+}
+
+void Sprite::setFrame(std::shared_ptr<SpriteFrame> frame) {
+    if (!frame) {
+        setTexture(nullptr);
+        return;
+    }
+    texture_ = frame->texture;
+    source_ = frame->rect;
+    frame_ = std::move(frame);
+    setContentSize(frame_->originalSize);
+}
+
+void Sprite::setProgram(const std::string& shaderName, const std::string&) { programName_ = shaderName; }
+
+DrawProgram Sprite::program() const {
+    return programName_ == "fxShader_GrayScale" ? DrawProgram::GreyScale : DrawProgram::Normal;
+}
+
+std::string Sprite::imagePath() const {
+    if (frame_) return frame_->name;
+    return texture_ ? texture_->path() : std::string{};
+}
+
+void Sprite::draw(Canvas& canvas, const Transform& world, std::uint8_t opacity) {
+    if (!texture_ || !texture_->valid()) return;
+    const Image& image = texture_->image();
+    if (image.empty()) return;
+    Size size = contentSize();
+    Rect destination{0, 0, size.width, size.height};
+    if (frame_) {
+        // A trimmed frame sits inside its original rectangle, shifted by its offset.
+        float x = (frame_->originalSize.width - source_.size.width) * 0.5f + frame_->offset.x;
+        float y = (frame_->originalSize.height - source_.size.height) * 0.5f + frame_->offset.y;
+        destination = Rect{x, y, source_.size.width, source_.size.height};
+    }
+    canvas.drawImage(image, source_, destination, world, color(), opacity, flippedX_, program());
+}
+
+}  // namespace engine

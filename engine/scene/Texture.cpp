@@ -1,0 +1,73 @@
+// Texture.cpp: picture loading through the file system.
+#include "engine/scene/Texture.h"
+
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/services/FileSystem.h"
+
+namespace engine {
+
+namespace {
+std::optional<Bytes> readFile(const std::string& full) {
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return std::nullopt;
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+Texture::Texture(std::string path, std::string fullPath) : path_(std::move(path)), fullPath_(std::move(fullPath)) {
+    if (fullPath_.empty()) return;
+    std::ifstream in(fullPath_, std::ios::binary);
+    Bytes header(32);
+    in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    header.resize(static_cast<std::size_t>(in.gcount()));
+    if (auto size = readPngSize(header)) {
+        size_ = *size;
+    } else {
+        log("Image is not a PNG: %s", path_.c_str());
+    }
+}
+
+const Image& Texture::image() const {
+    if (!decoded_) {
+        decoded_ = true;
+        if (valid() && !fullPath_.empty()) {
+            auto bytes = readFile(fullPath_);
+            auto decoded = bytes ? decodePng(*bytes) : std::nullopt;
+            if (decoded && decoded->width == static_cast<int>(size_.width) &&
+                decoded->height == static_cast<int>(size_.height)) {
+                image_ = std::move(*decoded);
+            } else {
+                log("Image cannot be decoded: %s", path_.c_str());
+            }
+        }
+    }
+    return image_;
+}
+
+std::shared_ptr<Texture> Texture::fromImage(std::string name, Image image) {
+    auto texture = std::make_shared<Texture>(std::move(name), std::string{});
+    texture->size_ = Size{static_cast<float>(image.width), static_cast<float>(image.height)};
+    texture->image_ = std::move(image);
+    texture->decoded_ = true;
+    return texture;
+}
+
+std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
+    auto it = textures_.find(path);
+    if (it != textures_.end()) return it->second;
+    std::string full;
+    if (FileSystem* files = Runtime::current().files()) {
+        full = files->fullPath(path);
+    } else if (std::ifstream(path).good()) {
+        full = path;
+    }
+    if (full.empty()) log("Image not found: %s", path.c_str());
+    auto texture = std::make_shared<Texture>(path, full);
+    textures_[path] = texture;
+    return texture;
+}
+
+}  // namespace engine

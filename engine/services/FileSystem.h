@@ -1,0 +1,44 @@
+// FileSystem: the application's files — one or more read-only asset roots searched in order
+// (the application package), and the writable directory where the game keeps its data.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Value.h"
+
+namespace engine {
+
+class FileSystem {
+public:
+    // `writableDirectory` is created when missing; its path is kept with a trailing "/".
+    FileSystem(std::vector<std::string> assetRoots, std::string writableDirectory);
+
+    const std::vector<std::string>& assetRoots() const { return assetRoots_; }
+    // The writable directory, ending in "/".
+    const std::string& writablePath() const { return writable_; }
+
+    // Where a file is: an absolute path as it stands; a relative one in the first asset root
+    // that holds it, else in the writable directory. Empty when it is nowhere.
+    std::string fullPath(const std::string& path) const;
+    bool exists(const std::string& path) const;
+    // The path relative to the asset root that holds it (as given when it is in none).
+    std::string assetRelative(const std::string& path) const;
+
+    std::optional<Bytes> readBytes(const std::string& path) const;
+    std::optional<std::string> readText(const std::string& path) const;
+
+    // Writes through a temporary file beside the target, then renames it over the target,
+    // so a reader (or a killed process) sees the old file or the new one, never a torn one.
+    bool writeAtomically(const std::string& fullPath, const Bytes& data) const;
+    bool writeAtomically(const std::string& fullPath, const std::string& text) const;
+    // Creates the directory and its parents; true when it exists afterwards.
+    bool createDirectory(const std::string& fullPath) const;
+
+private:
+    std::vector<std::string> assetRoots_;
+    std::string writable_;
+};
+
+}  // namespace engine
