@@ -3,9 +3,15 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace engine {
+
+std::uint64_t nextImageRevision() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
 
 std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() < 8) return std::nullopt;

@@ -10,10 +10,17 @@
 
 namespace engine {
 
+// A fresh number for every image made or changed, so a renderer can cache uploads safely.
+std::uint64_t nextImageRevision();
+
 struct Image {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, RGBA
+    std::uint64_t revision = nextImageRevision();
+
+    // Call after changing the pixels of an image that may have been drawn already.
+    void markChanged() { revision = nextImageRevision(); }
 
     bool empty() const { return width <= 0 || height <= 0; }
     std::uint8_t* at(int x, int y) { return &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; }
