@@ -1,0 +1,71 @@
+// HeadlessDriver: drives a headless runtime for tests and scripts — advances virtual time
+// by whole frames, injects touches and key releases at world points, finds nodes, and
+// writes the tree as JSON.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Geometry.h"
+
+namespace engine {
+
+class Node;
+class Runtime;
+
+// Space-separated `key=value` terms that must all match: class=, name=, tag=, image=,
+// text=, index=N (the N-th match in drawing order, from 0). Values may be quoted with
+// double quotes to hold spaces.
+struct NodeSelector {
+    std::optional<std::string> className, name, image, text;
+    std::optional<int> tag;
+    int index = 0;
+    // Only nodes that are shown (the node and every ancestor visible).
+    bool shownOnly = false;
+
+    // Null (with `error` set) when the text is not a selector.
+    static std::optional<NodeSelector> parse(const std::string& text, std::string* error = nullptr);
+    bool matches(const Node& node) const;
+};
+
+class HeadlessDriver {
+public:
+    explicit HeadlessDriver(Runtime& runtime);
+
+    // Advances the virtual clock and runs one frame, `count` times.
+    void frames(int count = 1);
+    // Runs as many frames as fit in `seconds` (rounded to the nearest whole frame).
+    void seconds(double seconds);
+
+    // Touches at world points (origin bottom-left, y up, pixels); delivered next frame.
+    void touchBegan(Vec2 point, int id = 0);
+    void touchMoved(Vec2 point, int id = 0);
+    void touchEnded(Vec2 point, int id = 0);
+    void touchCancelled(Vec2 point, int id = 0);
+    // Began and ended at the point, then one frame.
+    void tap(Vec2 point);
+    // Taps the world centre of the node's bounding box.
+    void tap(const Node& node);
+    void keyReleased(int key);
+
+    // Every node of the running scene that matches, in drawing order (the index term is
+    // ignored here), and the one the index picks.
+    std::vector<Node*> findAll(const NodeSelector& selector) const;
+    Node* find(const NodeSelector& selector) const;
+    Node* find(const std::string& selector) const;
+
+    // The world rectangle a node covers.
+    static Rect worldBounds(const Node& node);
+
+    nlohmann::json dump() const;
+    static nlohmann::json dump(const Node& node);
+    bool writeDump(const std::string& path) const;
+
+private:
+    Runtime& runtime_;
+};
+
+}  // namespace engine

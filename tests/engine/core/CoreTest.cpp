@@ -1,0 +1,87 @@
+// Geometry, values, logging and the random sources.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Value.h"
+
+namespace engine {
+namespace {
+
+TEST(Geometry, TransformsComposeAndInvert) {
+    // Scale 2, rotate 90° clockwise, then move to (10, 20).
+    Transform t = Transform::translation(10, 20) * Transform::rotation(90) * Transform::scaling(2, 2);
+    Vec2 p = t.apply(Vec2{1, 0});
+    EXPECT_NEAR(p.x, 10, 1e-4);
+    EXPECT_NEAR(p.y, 18, 1e-4) << "clockwise: +x turns to -y";
+    Vec2 back = t.inverse().apply(p);
+    EXPECT_NEAR(back.x, 1, 1e-4);
+    EXPECT_NEAR(back.y, 0, 1e-4);
+
+    Rect box = Transform::rotation(45).apply(Rect{0, 0, 2, 2});
+    EXPECT_NEAR(box.size.width, 2 * std::sqrt(2.0f), 1e-4);
+}
+
+TEST(Geometry, RectContainsItsBorder) {
+    Rect r{0, 0, 10, 5};
+    EXPECT_TRUE(r.contains({0, 0}));
+    EXPECT_TRUE(r.contains({10, 5}));
+    EXPECT_FALSE(r.contains({10.01f, 5}));
+    EXPECT_EQ(r.intersection(Rect{5, 2, 10, 10}), (Rect{5, 2, 5, 3}));
+}
+
+TEST(Value, ConvertsLenientlyAndLooksUpMaps) {
+    Value map(ValueMap{{"n", Value("12")}, {"b", Value(true)}, {"r", Value(2.5)}});
+    EXPECT_EQ(map["n"].asInt(), 12);
+    EXPECT_EQ(map["b"].asInt(), 1);
+    EXPECT_EQ(map["r"].asString(), "2.5");
+    EXPECT_TRUE(map["missing"].isNull());
+    EXPECT_TRUE(map["n"]["deeper"].isNull());
+    EXPECT_TRUE(Value(5).asMap().empty());
+}
+
+TEST(Log, CapturesLinesWithoutTheirLineEnd) {
+    LogCapture capture;
+    log("Level: %d letters: %s\n", 3, "ETGG");
+    log("Database level error");
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Level: 3 letters: ETGG", "Database level error"}));
+}
+
+TEST(Log, IsSafeFromSeveralThreads) {
+    LogCapture capture;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 100; ++i) log("thread %d line %d", t, i);
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(capture.lines().size(), 400u);
+}
+
+TEST(Random, Rand48MatchesTheCLibrary) {
+    for (long seed : {0L, 1L, 12345L}) {
+        ::srand48(seed);
+        Rand48 ours(static_cast<std::uint32_t>(seed));
+        for (int i = 0; i < 50; ++i) ASSERT_EQ(ours.next(), ::lrand48()) << "seed " << seed << " draw " << i;
+    }
+}
+
+TEST(Random, SeededSourcesRepeatAndStayInRange) {
+    auto a = makeSeededRandom(42), b = makeSeededRandom(42);
+    for (int i = 0; i < 100; ++i) {
+        int x = a->uniformInt(5, 9);
+        EXPECT_EQ(x, b->uniformInt(5, 9));
+        EXPECT_GE(x, 5);
+        EXPECT_LE(x, 9);
+        EXPECT_EQ(a->lrand48(), b->lrand48());
+        EXPECT_EQ(a->system32(), b->system32());
+    }
+    EXPECT_EQ(a->uniformInt(5, 4), 5) << "an empty range gives its low end";
+}
+
+}  // namespace
+}  // namespace engine
