@@ -89,7 +89,8 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
     active.touch->moveTo(location);
     for (const Claim& claim : active.claims) {
         Node* node = claim.node.get();
-        if (!node) continue;
+        // A node that left the running scene since it claimed the touch hears no more of it.
+        if (!node || !node->isRunning()) continue;
         Strong<Node> keep(node);
         const auto& l = claim.listener;
         if (phase == TouchPhase::Moved && l->moved) l->moved(*active.touch);

@@ -35,7 +35,13 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
                          unsigned times, double delay) {
     // Scheduling a key again replaces the earlier timer.
     unschedule(target, key);
-    TimerEntry entry{target, key, std::move(callback), std::max(0.0, interval), times, std::max(0.0, delay)};
+    TimerEntry entry;
+    entry.target = target;
+    entry.key = key;
+    entry.callback = std::move(callback);
+    entry.interval = std::max(0.0, interval);
+    entry.remaining = times;
+    entry.delay = std::max(0.0, delay);
     entry.delayPassed = entry.delay <= 0;
     timers_.push_back(std::move(entry));
 }

@@ -59,11 +59,11 @@ private:
         Weak<Node> target;
         std::string key;
         std::function<void(float)> callback;
-        double interval;
-        unsigned remaining;  // 0: forever
-        double delay;
+        double interval = 0;
+        unsigned remaining = 0;  // 0: forever
+        double delay = 0;
         double elapsed = 0;
-        bool delayPassed;
+        bool delayPassed = false;
         bool removed = false;
     };
     struct ActionEntry {

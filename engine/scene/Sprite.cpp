@@ -42,7 +42,8 @@ bool Sprite::initWithTexture(std::shared_ptr<Texture> texture) {
 }
 
 void Sprite::setPicture(const std::string& picturePath) {
-    setTexture(Runtime::current().textures().get(picturePath));
+    // An empty path is an empty sprite, on purpose.
+    setTexture(picturePath.empty() ? nullptr : Runtime::current().textures().get(picturePath));
 }
 
 void Sprite::setTexture(std::shared_ptr<Texture> texture) {

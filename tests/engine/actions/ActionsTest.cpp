@@ -167,6 +167,7 @@ TEST_F(Actions, AnActionRunFromInsideTheActionPhaseStartsNextFrame) {
 
 TEST_F(Actions, NodesOutsideTheRunningSceneDoNotAdvance) {
     Node* node = Node::create();
+    Strong<Node> keep(node);  // not in the tree: the pool would free it after a frame
     node->runAction(actions::moveBy(0.5f, {30, 0}));
     driver.frames(10);
     EXPECT_FLOAT_EQ(node->positionX(), 0);

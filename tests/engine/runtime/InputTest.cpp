@@ -179,9 +179,11 @@ TEST_F(Menus, DisabledOrHiddenItemsDoNotReact) {
 
 TEST_F(Menus, ACallbackMayRemoveTheMenu) {
     static_cast<MenuItem*>(menu->childByName("left"))->setCallback([this](MenuItem*) { menu->removeFromParent(); });
+    Weak<Menu> weak = menu;
     driver.tap({300, 500});
+    EXPECT_FALSE(scene->hasChild(menu));
     driver.frames(1);
-    EXPECT_EQ(menu->parent() == scene, false);
+    EXPECT_EQ(weak.get(), nullptr) << "freed after the frame, not during its own callback";
 }
 
 TEST_F(Input, KeysReachEveryShownListener) {
