@@ -1,0 +1,95 @@
+// TextUtilities.cpp: the text and node utilities every part of the game shares.
+#include <cctype>
+#include <ctime>
+
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Node.h"
+#include "engine/services/FileSystem.h"
+#include "engine/services/SettingsStore.h"
+#include "game/app/Constants.h"
+#include "game/app/GameApplication.h"
+
+std::vector<std::string> GameApplication::componentsSeparatedByString(const std::string& text,
+                                                                      const std::string& separators) {
+    std::vector<std::string> parts;
+    std::string rest = text;
+    for (;;) {
+        auto at = rest.find_first_of(separators);
+        if (separators.empty() || at == std::string::npos) break;
+        parts.push_back(rest.substr(0, at));
+        rest = rest.substr(at + 1);
+    }
+    if (!rest.empty()) parts.push_back(rest);
+    return parts;
+}
+
+std::vector<std::string> GameApplication::componentsSeparatedByWord(const std::string& text,
+                                                                    const std::string& separator) {
+    std::vector<std::string> parts;
+    std::string rest = text;
+    if (!separator.empty()) {
+        for (auto at = rest.find(separator); at != std::string::npos; at = rest.find(separator)) {
+            parts.push_back(rest.substr(0, at));
+            rest = rest.substr(at + separator.size());
+        }
+    }
+    parts.push_back(rest);
+    return parts;
+}
+
+std::string GameApplication::replaceAll(std::string text, const std::string& search, const std::string& replacement) {
+    find_and_replace(text, search, replacement);
+    return text;
+}
+
+void GameApplication::find_and_replace(std::string& text, const std::string& search, const std::string& replacement) {
+    // An empty search text would match everywhere for ever: the text stays as it is.
+    if (search.empty()) return;
+    for (auto at = text.find(search); at != std::string::npos; at = text.find(search, at + replacement.size())) {
+        text.replace(at, search.size(), replacement);
+    }
+}
+
+std::string GameApplication::capitalizeWord(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string GameApplication::capitalize(std::string text) {
+    text = toLowerString(text);
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+std::string GameApplication::toLowerString(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+int GameApplication::getTime() {
+    if (engine::Runtime::exists()) return static_cast<int>(engine::Runtime::current().clock().unixTime());
+    return static_cast<int>(std::time(nullptr));
+}
+
+std::string GameApplication::convertCharToString(const char* text) { return text ? std::string(text) : std::string{}; }
+
+bool GameApplication::isImageExistInProject(const std::string& path) {
+    engine::FileSystem* files = engine::Runtime::exists() ? engine::Runtime::current().files() : nullptr;
+    return files && files->exists(path);
+}
+
+bool GameApplication::ifProductSpriteExist(int) { return true; }
+
+bool GameApplication::isContainObject(const engine::Node* parent, const engine::Node* child) {
+    if (!parent || !child) return false;
+    return parent->hasChild(child);
+}
+
+bool GameApplication::isTestMode() {
+    engine::SettingsStore* settings = engine::Runtime::exists() ? engine::Runtime::current().settings() : nullptr;
+    if (!settings) return false;
+    return toLowerString(settings->getString(storeKeys::profileName)) == "quenor-test";
+}
