@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/core/Geometry.h"
 
@@ -35,6 +36,8 @@ struct RuntimeOptions {
     std::optional<std::uint64_t> seed;
     // Unix time at which the virtual clock starts (headless only); absent: the real time.
     std::optional<std::int64_t> epochStart;
+    // The application's version string, as the platform reports it.
+    std::string applicationVersion = "1.0";
 };
 
 class Runtime {

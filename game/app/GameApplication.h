@@ -1,6 +1,10 @@
-// GameApplication: the one application object of the game, and the text and node utilities
-// that every part of the game shares (class-level, no instance needed).
+// GameApplication: the one application object of the game — start-up in its fixed order,
+// the device scale factor, the two layers, device identity, advertising counters and the
+// database connections — and the text and node utilities every part of the game shares
+// (class-level, no instance needed).
 #pragma once
+
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -10,9 +14,56 @@
 namespace engine {
 class Node;
 }
+class GameHud;
+class GameNode;
 
 class GameApplication : public engine::Application {
 public:
+    GameApplication();
+    ~GameApplication() override;
+
+    static GameApplication* sharedApplication();
+
+    // The engine's lifecycle hooks.
+    void onLaunched() override;
+    void onEnteredBackground() override;
+    void onWillEnterForeground() override;
+
+    void setDeviceScale();
+    void initializeOthers();
+    // The device scale factor for a window of width × height pixels.
+    static float deviceScaleFor(float width, float height);
+
+    // Database bootstrap: copy the shipped databases into the writable directory, open them.
+    void createEditableCopyOfDatabaseIfNeeded();
+    void createEditableCopyOfDatabaseBinaryIfNeeded();
+    void initializeDatabase();
+    std::string getUserDomain() const;
+    bool isFileExists(const std::string& path) const;
+
+    GameNode* gameNode = nullptr;
+    GameHud* gameHud = nullptr;
+    std::vector<int>* habitatList = nullptr;
+    std::string deviceOsVersion = "0";
+    std::string deviceName = "0";
+    std::string deviceUuid = "0";
+    float deviceScale = 1.0f;
+    float appVersion = 1.0f;
+    std::string creatureWord = "Dragon";
+    bool habitatFlag = false;
+    std::string adStatusTag = "0";
+    bool adsStarted = false;
+    int videoAdsShownCount = 0;
+    bool loadFirstAdOnStart = true;
+    sqlite3* habitatDatabase = nullptr;
+    sqlite3* habitatGroupDatabase = nullptr;
+    sqlite3* habitatBinaryDatabase = nullptr;
+    sqlite3* levelDatabase = nullptr;
+
+    static void setCreatureWord(const std::string& word);
+
+    // --- text and node utilities ---
+
     // Splits at any one of the separator characters; a trailing separator adds nothing and
     // the empty text gives no pieces ("a,,b" → a, "", b).
     static std::vector<std::string> componentsSeparatedByString(const std::string& text, const std::string& separators);
@@ -35,4 +86,7 @@ public:
     static bool isContainObject(const engine::Node* parent, const engine::Node* child);
     // The settings text "profileName", in any case, equals "quenor-test".
     static bool isTestMode();
+
+private:
+    void closeDatabases();
 };
