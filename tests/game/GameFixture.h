@@ -1,0 +1,64 @@
+// GameFixture: a headless runtime with files (a temporary asset folder and writable
+// directory), a settings store, a recording fake host and the application object — the
+// base of the game's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/HeadlessFixture.h"
+#include "engine/services/FileSystem.h"
+#include "engine/services/SettingsStore.h"
+#include "game/FakeHost.h"
+#include "game/LevelDatabaseFixture.h"
+#include "game/app/GameApplication.h"
+#include "game/puzzle/DBGTLevel.h"
+
+namespace gametest {
+
+namespace fs = std::filesystem;
+
+class GameTest : public engine::testing::HeadlessTest {
+protected:
+    GameTest() {
+        static int counter = 0;
+        root = fs::path(::testing::TempDir()) / ("game-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        fs::remove_all(root);
+        fs::create_directories(assets() + "Database");
+        writableDir = (root / "data").string() + "/";
+        runtime.setFiles(std::make_unique<engine::FileSystem>(std::vector<std::string>{assets()}, writableDir));
+        runtime.setSettings(engine::SettingsStore::open(writableDir + "settings.sqlite"));
+        auto fake = std::make_unique<FakeHost>();
+        host = fake.get();
+        runtime.setHost(std::move(fake));
+        DBGTLevel::clearCache();
+    }
+    ~GameTest() override {
+        DBGTLevel::clearCache();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::string assets() const { return (root / "assets").string() + "/"; }
+    engine::SettingsStore& settings() { return *runtime.settings(); }
+    void writeAsset(const std::string& path, const std::string& bytes) {
+        fs::create_directories(fs::path(assets() + path).parent_path());
+        std::ofstream(assets() + path, std::ios::binary) << bytes;
+    }
+    // The shipped databases: the level rows given and the habitat files.
+    void shipDatabases(const std::vector<LevelRow>& rows) {
+        writeLevelDatabase(assets() + "Database/Glyphtale.sqlite", rows);
+        for (const char* name : {"scores.sqlite", "scores-A.sqlite", "scores-B.sqlite"})
+            writeAsset(std::string("Database/") + name, "");
+    }
+
+    fs::path root;
+    std::string writableDir;
+    FakeHost* host = nullptr;
+    GameApplication app;
+};
+
+}  // namespace gametest
