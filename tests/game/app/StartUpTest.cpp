@@ -1,0 +1,109 @@
+// Start-up in its order: the analytics start event, identity strings, the user domain, the
+// pending reward dropped, the scene with its layers, the first-ad timer; and the device
+// scale factors.
+#include <gtest/gtest.h>
+
+#include "engine/scene/ColorLayer.h"
+#include "game/GameFixture.h"
+#include "game/app/GameHud.h"
+#include "game/app/GameNode.h"
+#include "game/services/ZEMAFirebaseManager.h"
+
+namespace {
+
+TEST(DeviceScale, TheFirstRowWhoseSizesFitGivesTheFactor) {
+    struct Case {
+        float w, h, scale;
+    };
+    const Case cases[] = {
+        {1125, 2436, 1.75f}, {750, 1334, 1.125f}, {1536, 2048, 2.0f}, {768, 1024, 1.0f}, {1080, 1920, 1.5f},
+        {720, 1280, 1.125f}, {1440, 2560, 2.0f},  {300, 500, 0.4f},   {800, 1280, 1.25f}, {480, 720, 0.75f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(GameApplication::deviceScaleFor(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+class StartUp : public gametest::GameTest {
+protected:
+    void launch() {
+        runtime.director().setApplication(&app);
+        runtime.director().launch();
+    }
+};
+
+TEST_F(StartUp, SendsTheStartEventToBothTrackers) {
+    ZEMAFirebaseManager::sharedManager()->init();
+    launch();
+    auto firebase = host->callsTo("logAnalyticEvent");
+    ASSERT_EQ(firebase.size(), 1u);
+    EXPECT_EQ(firebase[0].signature, "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V");
+    EXPECT_EQ(firebase[0].args,
+              (engine::HostArgs{std::string("GameApplication"), std::string("Start_Game"), std::string("label_0"), 10}));
+    EXPECT_EQ(host->callsTo("sendGoogleAnalyticsEvent").size(), 1u);
+    std::vector<std::string> order;
+    for (const auto& call : host->calls) order.push_back(call.method);
+    ASSERT_GE(order.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 5),
+              (std::vector<std::string>{"initFireAnalytics", "initGoogleAnalytics", "initRemoteConfig", "initAdmob",
+                                        "initTenjin"}));
+}
+
+TEST_F(StartUp, ReadsIdentityAndDropsAPendingReward) {
+    settings().setString("deviceName", "Pixel");
+    settings().setBool("isAdWatchCompleted", true);
+    settings().setInt("watchAdRewardAmountKey", 10);
+    launch();
+    EXPECT_EQ(app.deviceName, "Pixel");
+    EXPECT_EQ(app.deviceUuid, "0");
+    EXPECT_EQ(app.deviceOsVersion, "0");
+    EXPECT_FALSE(settings().getBool("isAdWatchCompleted", true));
+    EXPECT_EQ(settings().getInt("watchAdRewardAmountKey", 5), 0);
+    EXPECT_FLOAT_EQ(app.deviceScale, 1.125f);
+    EXPECT_EQ(app.creatureWord, "Dragon");
+}
+
+TEST_F(StartUp, StoresAUserDomainOnceAndKeepsIt) {
+    launch();
+    int domain = settings().getInt("userDomainIdKey");
+    EXPECT_GE(domain, 1);
+    EXPECT_LE(domain, 4);
+    app.initializeOthers();
+    EXPECT_EQ(settings().getInt("userDomainIdKey"), domain);
+}
+
+TEST_F(StartUp, BuildsTheSceneWithItsLayers) {
+    launch();
+    engine::Scene* running = runtime.director().runningScene();
+    ASSERT_NE(running, nullptr);
+    ASSERT_NE(app.gameHud, nullptr);
+    ASSERT_NE(app.gameNode, nullptr);
+    EXPECT_EQ(app.gameHud->localZOrder(), 1);
+    EXPECT_EQ(app.gameNode->localZOrder(), 0);
+    auto* backdrop = dynamic_cast<engine::ColorLayer*>(running->children().front()->children().front());
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->color(), (engine::Color3{255, 255, 255}));
+    EXPECT_EQ(backdrop->localZOrder(), -1);
+    EXPECT_DOUBLE_EQ(runtime.director().frameInterval(), 0.016666668);
+}
+
+TEST_F(StartUp, TheFirstAdTimerWaitsForTheRemoteDelayOrTwoSecondsInTestMode) {
+    struct Case {
+        const char* profile;
+        const char* remote;
+        double seconds;
+    };
+    const Case cases[] = {{"", "", 10}, {"", "25", 25}, {"QUENOR-TEST", "25", 2}};
+    for (const Case& c : cases) {
+        settings().setString("profileName", c.profile);
+        host->remote["adShowSchudleTime"] = c.remote;
+        app.adsStarted = false;
+        GameNode* node = GameNode::create();
+        scene->addChild(node);
+        driver.seconds(c.seconds - 0.1);
+        EXPECT_FALSE(app.adsStarted) << c.remote << c.profile;
+        driver.seconds(0.2);
+        EXPECT_TRUE(app.adsStarted) << c.remote << c.profile;
+        node->removeFromParent();
+    }
+}
+
+}  // namespace
