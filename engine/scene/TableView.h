@@ -68,6 +68,7 @@ public:
     // Asks the data source again for the count, the sizes and the visible cells, and shows
     // the start of the list: the top of a vertical table, the left of a horizontal one.
     // Horizontal tables run left to right; any other direction lays the cells out vertically.
+    // The direction and fill order are read here, so set them before.
     void reloadData();
     // A recycled cell, or null when the reuse queue is empty. It is autoreleased like a new one.
     TableViewCell* dequeueCell();
