@@ -1,0 +1,102 @@
+// FxFixture: a headless runtime whose asset root is a fresh temporary folder, for the tests of
+// frame animations, particle systems and skeletons, and a canvas that records what is drawn.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/HeadlessFixture.h"
+#include "engine/core/Log.h"
+#include "engine/render/Canvas.h"
+#include "engine/services/FileSystem.h"
+#include "engine/services/Image.h"
+#include "engine/services/PropertyList.h"
+
+namespace engine::testing {
+
+struct DrawCall {
+    Rect source;
+    Rect destination;
+    Transform world;
+    Color3 tint;
+    std::uint8_t opacity = 0;
+
+    // Where the destination rectangle lands in world space.
+    Rect worldRect() const { return world.apply(destination); }
+};
+
+class RecordingCanvas : public Canvas {
+public:
+    void drawImage(const Image&, Rect source, Rect destination, const Transform& world, Color3 tint,
+                   std::uint8_t opacity, bool, DrawProgram) override {
+        calls.push_back({source, destination, world, tint, opacity});
+    }
+    void fillRect(Rect, const Transform&, Color4) override {}
+    void pushClip(Rect) override {}
+    void popClip() override {}
+
+    std::vector<DrawCall> calls;
+};
+
+// A folder that exists for the life of the object.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tello-fx-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+class AssetFolderTest : public HeadlessTest {
+protected:
+    AssetFolderTest() {
+        runtime.setFiles(std::make_unique<FileSystem>(std::vector<std::string>{folder.path()}, folder.path() + "/writable"));
+    }
+
+    // Writes a file under the asset root; `name` is relative to it.
+    void writeBytes(const std::string& name, const Bytes& bytes) {
+        auto full = std::filesystem::path(folder.path()) / name;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream out(full, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void writeText(const std::string& name, const std::string& text) { writeBytes(name, Bytes(text.begin(), text.end())); }
+    void writePicture(const std::string& name, int width, int height) {
+        Image image;
+        image.width = width;
+        image.height = height;
+        image.pixels.assign(static_cast<std::size_t>(width * height * 4), 255);
+        writeBytes(name, encodePng(image));
+    }
+    void writePlist(const std::string& name, const Value& value,
+                    PropertyListFormat format = PropertyListFormat::Xml) {
+        writeBytes(name, serializePropertyList(value, format));
+    }
+
+    // Everything the running scene draws in one pass.
+    std::vector<DrawCall> drawScene() {
+        RecordingCanvas canvas;
+        runtime.director().drawScene(canvas);
+        return canvas.calls;
+    }
+
+    TemporaryFolder folder;
+    LogCapture logs;
+};
+
+}  // namespace engine::testing
