@@ -14,22 +14,23 @@ namespace engine {
 class MainQueue;
 
 struct HttpResponse {
-    long status = 0;     // 0 when no answer came (refused, timed out, too large)
+    long status = 0;  // as the server answered; 0 when no answer came (refused, timed out)
     Bytes body;
-    std::string error;   // empty on a complete answer
+    std::string error;  // why the request failed; empty only for a complete 200 answer
     bool succeeded() const { return error.empty() && status == 200; }
 };
 
 struct HttpOptions {
-    double connectTimeout = 5;
-    double totalTimeout = 10;
-    std::size_t maxResponseBytes = 8 * 1024 * 1024;
-    std::size_t maxQueued = 256;
+    double connectTimeout = 5;  // seconds
+    double totalTimeout = 10;   // seconds, the whole transfer
+    std::size_t maxResponseBytes = std::size_t{8} * 1024 * 1024;
+    std::size_t maxQueued = 256;  // requests waiting besides the one in flight
 };
 
 class HttpClient {
 public:
     HttpClient(MainQueue& mainQueue, const HttpOptions& options = {});
+    // Shuts down first.
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -38,12 +39,15 @@ public:
     // `done` never called) when the queue is full or the client has shut down.
     bool get(const std::string& url, std::function<void(const HttpResponse&)> done);
     // Downloads `url` into `writableDirectory` + `fileName` through a temporary file that is
-    // renamed on success. A name that would leave the directory is refused.
+    // renamed on a complete 200 answer; any failure leaves the final name as it was. A name
+    // that is empty, absolute, holds ".." or a backslash, or would leave the directory is
+    // refused (false, with a log line). The callbacks get `fileName` on the main thread.
     bool download(const std::string& url, const std::string& writableDirectory, const std::string& fileName,
                   std::function<void(const std::string& fileName)> onSuccess,
                   std::function<void(const std::string& fileName)> onFailure);
 
-    // Stops the worker (within 200 ms); pending requests are dropped.
+    // Stops the worker (within 200 ms, even mid-transfer); pending requests are dropped and
+    // no completion runs afterwards, not even one already posted. Later requests are refused.
     void shutDown();
 
 private:
