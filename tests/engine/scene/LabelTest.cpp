@@ -1,0 +1,437 @@
+// Fonts and labels: measurement, wrapping, shrink-to-fit, alignment, missing fonts, and the
+// pixels of rasterised text with outline and bold.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/HeadlessFixture.h"
+#include "engine/core/Log.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/Font.h"
+#include "engine/scene/Label.h"
+#include "engine/services/FileSystem.h"
+
+namespace engine {
+namespace {
+
+const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string serif = "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf";
+
+struct DrawnImage {
+    std::uint64_t revision = 0;
+    Rect source, destination;
+    Color3 tint;
+    std::uint8_t opacity = 0;
+};
+
+// Records what a label asks to draw.
+class RecordingCanvas : public Canvas {
+public:
+    void drawImage(const Image& image, Rect source, Rect destination, const Transform&, Color3 tint,
+                   std::uint8_t opacity, bool, DrawProgram) override {
+        drawn.push_back({image.revision, source, destination, tint, opacity});
+    }
+    void fillRect(Rect, const Transform&, Color4) override {}
+    void pushClip(Rect) override {}
+    void popClip() override {}
+
+    std::vector<DrawnImage> drawn;
+};
+
+// The columns and rows that hold pixels with some coverage.
+struct Ink {
+    int minX = 0, maxX = -1, minY = 0, maxY = -1;
+    int width() const { return maxX - minX + 1; }
+};
+
+Ink inkOf(const Image& image) {
+    Ink ink{image.width, -1, image.height, -1};
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.at(x, y)[3] == 0) continue;
+            ink.minX = std::min(ink.minX, x);
+            ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y);
+            ink.maxY = std::max(ink.maxY, y);
+        }
+    }
+    return ink;
+}
+
+const Image& drawn(Label* label) {
+    RecordingCanvas canvas;
+    label->draw(canvas, Transform::identity(), 255);
+    return label->raster();
+}
+
+class LabelFonts : public testing::HeadlessTest {
+protected:
+    Font& font() {
+        if (!font_) font_ = FontCache::shared().get(sans);
+        EXPECT_NE(font_, nullptr) << "the test font is installed by scripts/setup";
+        return *font_;
+    }
+
+private:
+    std::shared_ptr<Font> font_;
+};
+
+TEST_F(LabelFonts, MeasurementGrowsWithTextAndFontSize) {
+    Size hello = font().measure("Hello", 20);
+    Size longer = font().measure("Hello, world", 20);
+    Size larger = font().measure("Hello", 40);
+    EXPECT_GT(hello.width, 0);
+    EXPECT_GT(longer.width, hello.width);
+    EXPECT_EQ(longer.height, hello.height);
+    EXPECT_NEAR(larger.width / hello.width, 2.0f, 0.05f);
+    EXPECT_NEAR(larger.height / hello.height, 2.0f, 0.1f);
+    EXPECT_EQ(font().layout("Hello", 20).lineHeight, hello.height);
+}
+
+TEST_F(LabelFonts, PairsAreKernedAndLineBreaksAreKept) {
+    ASSERT_TRUE(font().hasKerning());
+    EXPECT_LT(font().measure("AV", 40).width, font().measure("A", 40).width + font().measure("V", 40).width - 1);
+
+    TextLayout layout = font().layout("ab\n\ncd\r\n", 20);
+    ASSERT_EQ(layout.lines.size(), 4u);
+    EXPECT_EQ(layout.lines[0].text, "ab");
+    EXPECT_EQ(layout.lines[1].text, "");
+    EXPECT_EQ(layout.lines[2].text, "cd");
+    EXPECT_FLOAT_EQ(layout.size.height, 4 * layout.lineHeight);
+    EXPECT_FLOAT_EQ(layout.lines[2].top, 2 * layout.lineHeight);
+
+    TextLayout accented = font().layout("h\xC3\xA9llo \xE2\x82\xAC", 20);
+    ASSERT_EQ(accented.lines.size(), 1u);
+    EXPECT_EQ(accented.lines[0].text, "h\xC3\xA9llo \xE2\x82\xAC");
+    EXPECT_EQ(accented.lines[0].glyphs.size(), 7u);
+
+    EXPECT_TRUE(font().layout("", 20).empty());
+    EXPECT_EQ(font().measure("", 20), Size{});
+}
+
+struct WrapCase {
+    const char* text;
+    float width;
+    bool wordsIntact;  // false: a word wider than the line must be broken
+};
+
+TEST_F(LabelFonts, WrapsAtTheWidthBetweenWordsAndBreaksLongWords) {
+    const WrapCase cases[] = {
+        {"the quick brown fox jumps over the lazy dog", 150, true},
+        {"Supercalifragilisticexpialidocious", 100, false},
+        {"a Supercalifragilisticexpialidocious word", 120, false},
+    };
+    for (const WrapCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = c.text;
+        TextLayout layout = font().layout(text, 24, c.width);
+        ASSERT_GT(layout.lines.size(), 2u);
+        std::size_t position = 0;
+        bool brokeInsideWord = false;
+        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+            const TextLine& line = layout.lines[i];
+            EXPECT_LE(line.width, c.width);
+            ASSERT_FALSE(line.text.empty());
+            EXPECT_NE(line.text.front(), ' ');
+            EXPECT_NE(line.text.back(), ' ');
+            // Lines are the text in order; only the spaces where a line broke are gone.
+            while (position < text.size() && text[position] == ' ') ++position;
+            ASSERT_EQ(text.compare(position, line.text.size(), line.text), 0) << line.text;
+            position += line.text.size();
+            if (i + 1 == layout.lines.size()) continue;
+            // Greedy: what starts the next line (a word, or a character of a broken one) did
+            // not fit on this line.
+            bool insideWord = position < text.size() && text[position] != ' ';
+            brokeInsideWord = brokeInsideWord || insideWord;
+            const std::string& next = layout.lines[i + 1].text;
+            std::string candidate =
+                insideWord ? line.text + next.substr(0, 1) : line.text + " " + next.substr(0, next.find(' '));
+            EXPECT_GT(font().measure(candidate, 24).width, c.width) << line.text;
+        }
+        EXPECT_EQ(position, text.size());
+        EXPECT_EQ(brokeInsideWord, !c.wordsIntact);
+    }
+}
+
+class LabelNode : public testing::HeadlessTest {};
+
+TEST_F(LabelNode, FitsItsTextUnlessGivenDimensions) {
+    Label* label = Label::create("Hello", sans, 30);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->className(), "Label");
+    EXPECT_EQ(label->anchorPoint(), (Vec2{0.5f, 0.5f}));
+    EXPECT_EQ(label->color(), colors::white);
+    EXPECT_EQ(label->text(), "Hello");
+    Size measured = FontCache::shared().get(sans)->measure("Hello", 30);
+    EXPECT_EQ(label->contentSize(), measured);
+
+    label->setText("Hello, world");
+    EXPECT_GT(label->contentSize().width, measured.width);
+
+    label->setDimensions({300, 80});
+    EXPECT_EQ(label->contentSize(), (Size{300, 80}));
+
+    nlohmann::json out;
+    label->describe(out);
+    EXPECT_EQ(out["text"], "Hello, world");
+}
+
+struct ShrinkCase {
+    const char* text;
+    bool fitsAtFullSize;
+};
+
+TEST_F(LabelNode, ShrinkKeepsTheTextInsideItsBox) {
+    const Size box{300, 60};
+    const float size = 40;
+    const ShrinkCase cases[] = {
+        {"Hi", true},
+        {"Great! You find unuseful letter, blow-up!", false},
+        {"Finally made my own time machine! Let's get into it and have a tour...", false},
+        {"Pneumonoultramicroscopicsilicovolcanoconiosis", false},
+    };
+    for (const ShrinkCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        Label* spilling = Label::create(c.text, sans, size, box, HorizontalAlign::Center, VerticalAlign::Center);
+        const TextLayout& natural = spilling->layout();
+        EXPECT_EQ(natural.size.height <= box.height, c.fitsAtFullSize);
+
+        Label* label = Label::create(c.text, sans, size, box, HorizontalAlign::Center, VerticalAlign::Center);
+        label->setOverflow(LabelOverflow::Shrink);
+        EXPECT_EQ(label->contentSize(), box);
+        for (const TextLine& line : label->lines()) {
+            EXPECT_GE(line.x, -0.01f);
+            EXPECT_LE(line.x + line.width, box.width + 0.01f);
+            EXPECT_GE(line.top, -0.01f);
+            EXPECT_LE(line.top + label->layout().lineHeight, box.height + 0.01f);
+        }
+        if (c.fitsAtFullSize) {
+            EXPECT_EQ(label->effectiveFontSize(), size);
+        } else {
+            EXPECT_LT(label->effectiveFontSize(), size);
+            // Not shrunk further than needed: one pixel larger no longer fits.
+            Size larger = FontCache::shared().get(sans)->measure(c.text, label->effectiveFontSize() + 1, box.width);
+            EXPECT_TRUE(larger.width > box.width || larger.height > box.height);
+        }
+        EXPECT_EQ(label->fontSize(), size);
+    }
+}
+
+TEST_F(LabelNode, ShrinkingFollowsNewText) {
+    Label* label = Label::create("Hi", sans, 40, {300, 60});
+    label->setOverflow(LabelOverflow::Shrink);
+    label->setText("Finally made my own time machine! Let's get into it and have a tour...");
+    float shrunk = label->effectiveFontSize();
+    EXPECT_LT(shrunk, 40);
+    label->setText("Hi");
+    EXPECT_EQ(label->effectiveFontSize(), 40);
+}
+
+struct AlignCase {
+    HorizontalAlign horizontal;
+    VerticalAlign vertical;
+};
+
+TEST_F(LabelNode, AlignmentMovesTheLinesInTheBox) {
+    const Size box{400, 300};
+    const AlignCase cases[] = {
+        {HorizontalAlign::Left, VerticalAlign::Top},
+        {HorizontalAlign::Center, VerticalAlign::Center},
+        {HorizontalAlign::Right, VerticalAlign::Bottom},
+    };
+    for (const AlignCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.horizontal));
+        Label* label = Label::create("short\nmuch longer line", sans, 30, box, c.horizontal, c.vertical);
+        const TextLayout& layout = label->layout();
+        ASSERT_EQ(layout.lines.size(), 2u);
+        float block = 2 * layout.lineHeight;
+        float top = c.vertical == VerticalAlign::Top      ? 0
+                    : c.vertical == VerticalAlign::Center ? (box.height - block) / 2
+                                                          : box.height - block;
+        EXPECT_FLOAT_EQ(layout.lines[0].top, top);
+        EXPECT_FLOAT_EQ(layout.lines[1].top, top + layout.lineHeight);
+        for (const TextLine& line : layout.lines) {
+            float x = c.horizontal == HorizontalAlign::Left     ? 0
+                      : c.horizontal == HorizontalAlign::Center ? (box.width - line.width) / 2
+                                                                : box.width - line.width;
+            EXPECT_FLOAT_EQ(line.x, x) << line.text;
+        }
+
+        // The pixels follow the lines.
+        Ink ink = inkOf(drawn(label));
+        int margin = label->rasterMargin();
+        float inkCenterX = (ink.minX + ink.maxX) / 2.0f - margin, inkCenterY = (ink.minY + ink.maxY) / 2.0f - margin;
+        float expectedX = c.horizontal == HorizontalAlign::Left     ? layout.lines[1].width / 2
+                          : c.horizontal == HorizontalAlign::Center ? box.width / 2
+                                                                    : box.width - layout.lines[1].width / 2;
+        EXPECT_NEAR(inkCenterX, expectedX, 4);
+        EXPECT_NEAR(inkCenterY, top + block / 2, layout.lineHeight / 2);
+    }
+}
+
+TEST_F(LabelNode, AlignmentChangesAfterCreationMoveTheLines) {
+    Label* label = Label::create("one", sans, 30, {200, 100});
+    label->setAlignment(HorizontalAlign::Right, VerticalAlign::Bottom);
+    const TextLine& line = label->lines().at(0);
+    EXPECT_FLOAT_EQ(line.x + line.width, 200);
+    EXPECT_FLOAT_EQ(line.top + label->layout().lineHeight, 100);
+}
+
+TEST_F(LabelNode, BoldAndOutlineWidenTheInk) {
+    Label* plain = Label::create("Hello", sans, 40);
+    Label* bold = Label::create("Hello", sans, 40);
+    bold->setBold(true);
+    Label* outlined = Label::create("Hello", sans, 40);
+    outlined->setOutline({0, 0, 0, 255}, 4);
+
+    int plainWidth = inkOf(drawn(plain)).width();
+    EXPECT_GT(plainWidth, 50);
+    // Bold widens every glyph (five of them here), an outline both ends of the text.
+    EXPECT_GE(inkOf(drawn(bold)).width(), plainWidth + 5);
+    EXPECT_GE(inkOf(drawn(outlined)).width(), plainWidth + 6);
+    // Bold is measured too, so the box fits the wider text; an outline keeps the layout.
+    EXPECT_GT(bold->contentSize().width, plain->contentSize().width + 5);
+    EXPECT_EQ(outlined->contentSize(), plain->contentSize());
+}
+
+TEST_F(LabelNode, TextPixelsHaveTheTextColour) {
+    Label* label = Label::create("Tellosaur", serif, 36);
+    const Color3 red{200, 30, 60};
+    label->setColor(red);
+    const Image& image = drawn(label);
+    ASSERT_FALSE(image.empty());
+    int opaque = 0, inked = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = image.at(x, y);
+            if (p[3] == 0) continue;
+            ++inked;
+            opaque += p[3] == 255;
+            ASSERT_EQ((Color3{p[0], p[1], p[2]}), red) << x << "," << y;
+        }
+    }
+    EXPECT_GT(opaque, 100);
+    EXPECT_GT(inked, opaque);  // anti-aliased edges
+}
+
+TEST_F(LabelNode, TextIsDrawnOverItsOutline) {
+    Label* label = Label::create("I", sans, 80);
+    const Color3 red{255, 0, 0};
+    const Color4 blue{0, 0, 255, 255};
+    label->setColor(red);
+    label->setOutline(blue, 4);
+    const Image& image = drawn(label);
+    Ink ink = inkOf(image);
+    ASSERT_GT(ink.maxY, ink.minY);
+
+    // Across the middle of the stem: nothing, outline, text, outline, nothing.
+    enum Kind { None, Outline, Text };
+    std::vector<Kind> runs;
+    int y = (ink.minY + ink.maxY) / 2;
+    for (int x = 0; x < image.width; ++x) {
+        const std::uint8_t* p = image.at(x, y);
+        Color3 rgb{p[0], p[1], p[2]};
+        Kind kind = p[3] < 128          ? None
+                    : rgb == red        ? Text
+                    : rgb == blue.rgb() ? Outline
+                    : runs.empty()      ? None
+                                        : runs.back();
+        if (runs.empty() || runs.back() != kind) runs.push_back(kind);
+    }
+    EXPECT_EQ(runs, (std::vector<Kind>{None, Outline, Text, Outline, None}));
+}
+
+TEST_F(LabelNode, RasterisesOnlyWhenDrawnAfterAChange) {
+    Label* label = Label::create("Hello", sans, 30);
+    label->setOpacity(128);
+    scene->addChild(label);
+    RecordingCanvas canvas;
+    EXPECT_TRUE(label->raster().empty());
+
+    label->draw(canvas, Transform::identity(), 128);
+    label->draw(canvas, Transform::identity(), 128);
+    ASSERT_EQ(canvas.drawn.size(), 2u);
+    EXPECT_EQ(canvas.drawn[0].revision, canvas.drawn[1].revision);
+    const DrawnImage& first = canvas.drawn[0];
+    EXPECT_EQ(first.opacity, 128);
+    EXPECT_EQ(first.tint, colors::white);
+    // The raster covers the content rectangle with its margin all round.
+    float margin = static_cast<float>(label->rasterMargin());
+    EXPECT_FLOAT_EQ(first.destination.minX(), -margin);
+    EXPECT_FLOAT_EQ(first.destination.maxY(), label->contentSize().height + margin);
+    EXPECT_GE(first.destination.maxX(), label->contentSize().width + margin);
+    EXPECT_LE(first.destination.minY(), -margin);
+    EXPECT_EQ(first.source.size, first.destination.size);
+
+    // A typing box sets many texts between frames; only the drawn one is rasterised.
+    std::uint64_t before = label->raster().revision;
+    for (const char* prefix : {"H", "He", "Hel", "Hell"}) label->setText(prefix);
+    label->setText("Hello");  // back to the drawn text: still laid out anew
+    EXPECT_EQ(label->raster().revision, before);
+    label->draw(canvas, Transform::identity(), 255);
+    EXPECT_NE(canvas.drawn.back().revision, before);
+
+    std::uint64_t drawnRevision = canvas.drawn.back().revision;
+    label->setColor(colors::white);  // unchanged
+    label->setText("Hello");
+    label->draw(canvas, Transform::identity(), 255);
+    EXPECT_EQ(canvas.drawn.back().revision, drawnRevision);
+    label->setColor(colors::black);
+    label->draw(canvas, Transform::identity(), 255);
+    EXPECT_NE(canvas.drawn.back().revision, drawnRevision);
+}
+
+struct BrokenFontCase {
+    const char* name;
+    std::string path;
+    const char* logged;
+};
+
+TEST_F(LabelNode, MissingOrUnreadableFontLogsOnceAndShowsNothing) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tello-label-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path directory = pattern;
+    std::ofstream(directory / "NotAFont.ttf") << "this is not a font";
+
+    const BrokenFontCase cases[] = {
+        {"missing", (directory / "Missing.ttf").string(), "Font not found: "},
+        {"unreadable", (directory / "NotAFont.ttf").string(), "Font cannot be read: "},
+    };
+    for (const BrokenFontCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Label* label = Label::create("Hello", c.path, 30);
+        ASSERT_NE(label, nullptr);
+        label->setText("Hello, world");
+        label->setOverflow(LabelOverflow::Shrink);
+        EXPECT_FALSE(label->hasFont());
+        EXPECT_TRUE(label->lines().empty());
+        EXPECT_EQ(label->contentSize(), Size{});
+        EXPECT_EQ(label->text(), "Hello, world");
+        RecordingCanvas canvas;
+        label->draw(canvas, Transform::identity(), 255);
+        EXPECT_TRUE(canvas.drawn.empty());
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{c.logged + c.path}));
+    }
+    std::filesystem::remove_all(directory);
+}
+
+TEST_F(LabelNode, RelativeFontPathsAreFoundThroughTheFileSystem) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tello-label-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    runtime.setFiles(std::make_unique<FileSystem>(std::vector<std::string>{"/usr/share/fonts/truetype"}, pattern));
+
+    Label* label = Label::create("Hello", "dejavu/DejaVuSans.ttf", 30);
+    EXPECT_TRUE(label->hasFont());
+    EXPECT_EQ(label->contentSize(), FontCache::shared().get(sans)->measure("Hello", 30));
+    std::filesystem::remove_all(pattern);
+}
+
+}  // namespace
+}  // namespace engine
