@@ -1,0 +1,119 @@
+// The file system: the search order of asset roots, the writable directory, atomic writes
+// and nested directories.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Log.h"
+#include "engine/services/FileSystem.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    FileSystemTest() {
+        std::string pattern = (fs::temp_directory_path() / "tello-files-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) root_ = pattern;
+    }
+    ~FileSystemTest() override {
+        std::error_code error;
+        if (!root_.empty()) fs::remove_all(root_, error);
+    }
+    void SetUp() override { ASSERT_FALSE(root_.empty()) << "no temporary directory"; }
+
+    void put(const std::string& relative, const std::string& text) const {
+        fs::path path = fs::path(root_) / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string at(const std::string& relative) const { return root_ + "/" + relative; }
+
+    std::string root_;
+};
+
+std::vector<std::string> namesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(directory)) names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(FileSystemTest, RelativePathsAreSearchedInTheAssetRootsInOrderThenTheWritableDirectory) {
+    put("first/both.txt", "first");
+    put("second/both.txt", "second");
+    put("second/Sub/only-second.txt", "second only");
+    put("writable/both.txt", "writable");
+    put("writable/saved.txt", "saved");
+    fs::create_directories(at("first/folder.txt"));
+    FileSystem files({at("first"), at("second/")}, at("writable"));
+
+    struct Case {
+        std::string asked;
+        std::string found;  // empty: nowhere
+    };
+    const std::vector<Case> cases{
+        {"both.txt", at("first/both.txt")},
+        {"Sub/only-second.txt", at("second/Sub/only-second.txt")},
+        {"saved.txt", at("writable/saved.txt")},
+        {"missing.txt", ""},
+        {"folder.txt", ""},  // a directory is not a file
+        {at("second/both.txt"), at("second/both.txt")},
+        {at("second/missing.txt"), ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("asked " + c.asked);
+        EXPECT_EQ(files.fullPath(c.asked), c.found);
+        EXPECT_EQ(files.exists(c.asked), !c.found.empty());
+        EXPECT_EQ(files.readText(c.asked).has_value(), !c.found.empty());
+    }
+    EXPECT_EQ(files.readText("both.txt"), "first");
+    EXPECT_EQ(files.readText("saved.txt"), "saved");
+    EXPECT_EQ(files.assetRelative(files.fullPath("Sub/only-second.txt")), "Sub/only-second.txt");
+    EXPECT_EQ(files.assetRelative("elsewhere/x.png"), "elsewhere/x.png");
+}
+
+TEST_F(FileSystemTest, TheWritableDirectoryIsCreatedAndEndsInASlash) {
+    FileSystem files({}, at("data/deeper"));
+    EXPECT_EQ(files.writablePath(), at("data/deeper/"));
+    EXPECT_TRUE(fs::is_directory(at("data/deeper")));
+    FileSystem again({}, at("data/deeper/"));
+    EXPECT_EQ(again.writablePath(), at("data/deeper/"));
+}
+
+TEST_F(FileSystemTest, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) {
+    FileSystem files({}, at("w"));
+    std::string target = files.writablePath() + "report.bin";
+    ASSERT_TRUE(files.writeAtomically(target, std::string("a longer first version")));
+    const Bytes second{'n', 0, 'w', 0xff};
+    ASSERT_TRUE(files.writeAtomically(target, second));
+    EXPECT_EQ(files.readBytes("report.bin"), second);
+    EXPECT_EQ(namesIn(at("w")), std::vector<std::string>{"report.bin"});
+
+    ASSERT_TRUE(files.writeAtomically(target, Bytes{}));
+    EXPECT_EQ(files.readBytes(target), Bytes{});
+
+    LogCapture capture;
+    EXPECT_FALSE(files.writeAtomically(at("w/no/such/folder/file.txt"), std::string("x")));
+    EXPECT_TRUE(capture.mentions("file.txt"));
+    EXPECT_EQ(namesIn(at("w")), std::vector<std::string>{"report.bin"});
+}
+
+TEST_F(FileSystemTest, CreateDirectoryMakesEveryParent) {
+    FileSystem files({}, "");
+    EXPECT_TRUE(files.createDirectory(at("a/b/c")));
+    EXPECT_TRUE(fs::is_directory(at("a/b/c")));
+    EXPECT_TRUE(files.createDirectory(at("a/b/c"))) << "an existing directory is fine";
+    put("a/plain.txt", "x");
+    EXPECT_FALSE(files.createDirectory(at("a/plain.txt/d")));
+    EXPECT_FALSE(files.createDirectory(at("a/plain.txt")));
+}
+
+}  // namespace
+}  // namespace engine
