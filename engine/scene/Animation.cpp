@@ -18,8 +18,7 @@ Animation* Animation::create(std::vector<std::shared_ptr<SpriteFrame>> frames, f
     return createObject<Animation>(std::move(frames), delayPerFrame, loops);
 }
 
-Animation* Animation::createWithFrameNames(const std::vector<std::string>& names, float delayPerFrame,
-                                           unsigned loops) {
+Animation* Animation::createWithFrameNames(const std::vector<std::string>& names, float delayPerFrame, unsigned loops) {
     std::vector<std::shared_ptr<SpriteFrame>> frames;
     for (const std::string& name : names) {
         if (auto frame = SpriteFrameCache::shared().frame(name)) frames.push_back(std::move(frame));
@@ -38,9 +37,7 @@ void Animation::addFrame(std::shared_ptr<SpriteFrame> frame) {
     if (frame) frames_.push_back(std::move(frame));
 }
 
-double Animation::duration() const {
-    return static_cast<double>(frames_.size()) * delayPerFrame_ * loops_;
-}
+double Animation::duration() const { return static_cast<double>(frames_.size()) * delayPerFrame_ * loops_; }
 
 int Animation::frameIndexAt(float t) const {
     if (frames_.empty()) return -1;

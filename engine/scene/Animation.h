@@ -16,8 +16,7 @@ class Animation : public Object {
 public:
     // Every frame is shown for `delayPerFrame` seconds; the whole list plays `loops` times (at
     // least once).
-    static Animation* create(std::vector<std::shared_ptr<SpriteFrame>> frames, float delayPerFrame,
-                             unsigned loops = 1);
+    static Animation* create(std::vector<std::shared_ptr<SpriteFrame>> frames, float delayPerFrame, unsigned loops = 1);
     // The frames of the engine's frame cache with these names, in order; unknown names are
     // left out (the cache logs them).
     static Animation* createWithFrameNames(const std::vector<std::string>& names, float delayPerFrame,

@@ -98,11 +98,13 @@ ParticleDesign ParticleDesign::fromValue(const Value& list) {
         readFloat(list, std::string(prefix) + "y", (design.*field).y);
     }
     for (const auto& [prefix, field] : colorKeys) {
-        for (const auto& [suffix, channel] : channelKeys) readFloat(list, std::string(prefix) + suffix, design.*field.*channel);
+        for (const auto& [suffix, channel] : channelKeys)
+            readFloat(list, std::string(prefix) + suffix, design.*field.*channel);
     }
     double number = 0;
     if (readNumber(list, maxParticlesKey, number))
-        design.maxParticles = static_cast<int>(std::clamp(number, -1.0, static_cast<double>(ParticleSystem::particleLimit) + 1.0));
+        design.maxParticles =
+            static_cast<int>(std::clamp(number, -1.0, static_cast<double>(ParticleSystem::particleLimit) + 1.0));
     if (readNumber(list, emitterTypeKey, number)) design.emitterType = static_cast<int>(std::clamp(number, -1.0, 99.0));
     design.textureFileName = list[textureFileNameKey].asString();
     return design;
@@ -202,7 +204,8 @@ void ParticleSystem::load(const ParticleDesign& design, std::shared_ptr<Texture>
         log("Particle system limited to %d particles: %s", particleLimit, what.c_str());
         design_.maxParticles = particleLimit;
     }
-    if (design_.emitterType != 0) log("Particle emitter type %d runs as gravity: %s", design_.emitterType, what.c_str());
+    if (design_.emitterType != 0)
+        log("Particle emitter type %d runs as gravity: %s", design_.emitterType, what.c_str());
     texture_ = std::move(texture);
     usable_ = true;
     particles_.reserve(static_cast<std::size_t>(design_.maxParticles));
@@ -267,21 +270,9 @@ void ParticleSystem::update(float dt) {
 
 void ParticleSystem::simulate(float dt) {
     const float step = std::isfinite(dt) && dt > 0 ? dt : 0.0f;
-    const auto capacity = static_cast<std::size_t>(design_.maxParticles);
 
-    if (active_) {
-        const double interval = 1.0 / design_.emissionRate();
-        if (particles_.size() < capacity) emitDebt_ += step;
-        while (particles_.size() < capacity && emitDebt_ >= interval) {
-            emit();
-            emitDebt_ -= interval;
-        }
-        // A full system does not save up a burst for when room frees.
-        if (particles_.size() >= capacity) emitDebt_ = std::min(emitDebt_, interval);
-        elapsed_ += step;
-        if (design_.duration >= 0 && elapsed_ >= design_.duration) stopSystem();
-    }
-
+    // The living particles age first; those born below start from their birth state, so a
+    // long frame neither kills nor drags the particles it brings.
     for (std::size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.life -= step;
@@ -303,6 +294,19 @@ void ParticleSystem::simulate(float dt) {
         p.rotation += p.rotationDelta * step;
         ++i;
     }
+
+    if (!active_) return;
+    const auto capacity = static_cast<std::size_t>(design_.maxParticles);
+    const double interval = 1.0 / design_.emissionRate();
+    if (particles_.size() < capacity) emitDebt_ += step;
+    while (particles_.size() < capacity && emitDebt_ >= interval) {
+        emit();
+        emitDebt_ -= interval;
+    }
+    // A full system does not save up a burst for when room frees.
+    if (particles_.size() >= capacity) emitDebt_ = std::min(emitDebt_, interval);
+    elapsed_ += step;
+    if (design_.duration >= 0 && elapsed_ >= design_.duration) stopSystem();
 }
 
 void ParticleSystem::draw(Canvas& canvas, const Transform& world, std::uint8_t opacity) {

@@ -32,8 +32,8 @@ struct ParticleDesign {
     Vec2 gravity;                              // pixels per second², y up
     float radialAcceleration = 0, radialAccelerationVariance = 0;
     float tangentialAcceleration = 0, tangentialAccelerationVariance = 0;
-    float startSize = 0, startSizeVariance = 0;    // pixels
-    float finishSize = -1, finishSizeVariance = 0;  // negative: keeps the start size
+    float startSize = 0, startSizeVariance = 0;          // pixels
+    float finishSize = -1, finishSizeVariance = 0;       // negative: keeps the start size
     float rotationStart = 0, rotationStartVariance = 0;  // degrees, clockwise
     float rotationEnd = 0, rotationEndVariance = 0;
     ParticleColor startColor, startColorVariance{0, 0, 0, 0};
@@ -88,6 +88,8 @@ public:
 
     void onEnter() override;
     void update(float dt) override;
+    // Each particle is its picture `size` pixels wide (the picture's aspect kept), centred on
+    // its position, turned by its rotation, tinted by its colour times the node's.
     void draw(Canvas& canvas, const Transform& world, std::uint8_t opacity) override;
     void describe(nlohmann::json& out) const override;
     std::string imagePath() const override;

@@ -19,9 +19,8 @@ protected:
         writePicture("fx/WordBlast.png", 24, 4);
         ValueMap frames;
         for (std::size_t i = 0; i < blastFrames.size(); ++i) {
-            frames[blastFrames[i]] = ValueMap{{"frame", "{{" + std::to_string(4 * i) + ",0},{4,4}}"},
-                                              {"offset", "{0,0}"},
-                                              {"sourceSize", "{4,4}"}};
+            frames[blastFrames[i]] = ValueMap{
+                {"frame", "{{" + std::to_string(4 * i) + ",0},{4,4}}"}, {"offset", "{0,0}"}, {"sourceSize", "{4,4}"}};
         }
         writePlist("fx/WordBlast.plist",
                    ValueMap{{"frames", frames}, {"metadata", ValueMap{{"textureFileName", "WordBlast.png"}}}});
@@ -41,8 +40,7 @@ TEST_F(FrameAnimation, ShowsTheFramesInOrderAtTheirTimesAndEndsOnTheLast) {
     const std::vector<std::pair<int, std::string>> shownAfter = {
         {1, "s0001.png"},  {7, "s0001.png"},  {8, "s0002.png"},  {14, "s0002.png"}, {15, "s0003.png"},
         {22, "s0003.png"}, {23, "s0004.png"}, {29, "s0004.png"}, {30, "s0005.png"}, {37, "s0005.png"},
-        {38, "s0006.png"},
-        {44, "s0006.png"}, {45, "s0006.png"}, {90, "s0006.png"},
+        {38, "s0006.png"}, {44, "s0006.png"}, {45, "s0006.png"}, {90, "s0006.png"},
     };
     int frames = 0;
     for (const auto& [until, name] : shownAfter) {
@@ -64,9 +62,17 @@ TEST(FrameIndex, WrapsThroughTheLoopsAndHoldsTheLastFrameAtTheEnd) {
     Strong<Animation> three(Animation::create({frame("a"), frame("b"), frame("c")}, 0.1f, 2));
     EXPECT_NEAR(three->duration(), 0.6, 1e-6);
     const std::vector<std::pair<float, int>> cases = {
-        {0.0f, 0}, {0.16f, 0}, {1 / 6.0f, 1}, {0.34f, 2}, {0.49f, 2}, {0.5f, 0}, {0.67f, 1}, {0.84f, 2}, {0.99f, 2}, {1.0f, 2},
+        {0.0f, 0}, {0.16f, 0}, {1 / 6.0f, 1}, {0.34f, 2}, {0.49f, 2},
+        {0.5f, 0}, {0.67f, 1}, {0.84f, 2},    {0.99f, 2}, {1.0f, 2},
     };
     for (const auto& [t, index] : cases) EXPECT_EQ(three->frameIndexAt(t), index) << "t = " << t;
+
+    // 0.7f is a hair below 0.7: the eighth of ten frames still starts there.
+    std::vector<std::shared_ptr<SpriteFrame>> ten;
+    for (int i = 0; i < 10; ++i) ten.push_back(frame(std::to_string(i)));
+    Strong<Animation> tenFrames(Animation::create(ten, 0.1f));
+    EXPECT_EQ(tenFrames->frameIndexAt(0.7f), 7);
+    EXPECT_EQ(tenFrames->frameIndexAt(0.69f), 6);
 
     Strong<Animation> none(Animation::create({}, 0.1f));
     EXPECT_EQ(none->frameIndexAt(0.5f), -1);

@@ -65,7 +65,8 @@ private:
 class AssetFolderTest : public HeadlessTest {
 protected:
     AssetFolderTest() {
-        runtime.setFiles(std::make_unique<FileSystem>(std::vector<std::string>{folder.path()}, folder.path() + "/writable"));
+        runtime.setFiles(
+            std::make_unique<FileSystem>(std::vector<std::string>{folder.path()}, folder.path() + "/writable"));
     }
 
     // Writes a file under the asset root; `name` is relative to it.
@@ -75,7 +76,9 @@ protected:
         std::ofstream out(full, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    void writeText(const std::string& name, const std::string& text) { writeBytes(name, Bytes(text.begin(), text.end())); }
+    void writeText(const std::string& name, const std::string& text) {
+        writeBytes(name, Bytes(text.begin(), text.end()));
+    }
     void writePicture(const std::string& name, int width, int height) {
         Image image;
         image.width = width;
@@ -83,8 +86,7 @@ protected:
         image.pixels.assign(static_cast<std::size_t>(width * height * 4), 255);
         writeBytes(name, encodePng(image));
     }
-    void writePlist(const std::string& name, const Value& value,
-                    PropertyListFormat format = PropertyListFormat::Xml) {
+    void writePlist(const std::string& name, const Value& value, PropertyListFormat format = PropertyListFormat::Xml) {
         writeBytes(name, serializePropertyList(value, format));
     }
 

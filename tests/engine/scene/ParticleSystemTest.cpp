@@ -36,22 +36,47 @@ protected:
 
 TEST_F(Particles, ReadsEveryDesignerKeyIntoItsPlace) {
     const ValueMap designer = {
-        {"maxParticles", 120}, {"duration", 1.5}, {"emitterType", 0},
-        {"particleLifespan", 0.75}, {"particleLifespanVariance", 0.25},
-        {"angle", 90.0}, {"angleVariance", 45.0}, {"speed", 200.0}, {"speedVariance", 50.0},
-        {"gravityx", 10.0}, {"gravityy", -300.0},
-        {"radialAcceleration", -20.0}, {"radialAccelVariance", 5.0},
-        {"tangentialAcceleration", 30.0}, {"tangentialAccelVariance", 6.0},
-        {"startParticleSize", 32.0}, {"startParticleSizeVariance", 8.0},
-        {"finishParticleSize", 2.0}, {"finishParticleSizeVariance", 1.0},
-        {"rotationStart", 15.0}, {"rotationStartVariance", 3.0}, {"rotationEnd", 180.0}, {"rotationEndVariance", 12.0},
-        {"startColorRed", 1.0}, {"startColorGreen", 0.5}, {"startColorBlue", 0.25}, {"startColorAlpha", 1.0},
-        {"startColorVarianceRed", 0.0}, {"startColorVarianceGreen", 0.125},
-        {"startColorVarianceBlue", 0.0625}, {"startColorVarianceAlpha", 0.0},
-        {"finishColorRed", 0.75}, {"finishColorGreen", 0.375}, {"finishColorBlue", 0.0}, {"finishColorAlpha", 0.0},
-        {"finishColorVarianceRed", 0.5}, {"finishColorVarianceGreen", 0.0},
-        {"finishColorVarianceBlue", 0.0}, {"finishColorVarianceAlpha", 0.25},
-        {"sourcePositionVariancex", 7.0}, {"sourcePositionVariancey", 9.0},
+        {"maxParticles", 120},
+        {"duration", 1.5},
+        {"emitterType", 0},
+        {"particleLifespan", 0.75},
+        {"particleLifespanVariance", 0.25},
+        {"angle", 90.0},
+        {"angleVariance", 45.0},
+        {"speed", 200.0},
+        {"speedVariance", 50.0},
+        {"gravityx", 10.0},
+        {"gravityy", -300.0},
+        {"radialAcceleration", -20.0},
+        {"radialAccelVariance", 5.0},
+        {"tangentialAcceleration", 30.0},
+        {"tangentialAccelVariance", 6.0},
+        {"startParticleSize", 32.0},
+        {"startParticleSizeVariance", 8.0},
+        {"finishParticleSize", 2.0},
+        {"finishParticleSizeVariance", 1.0},
+        {"rotationStart", 15.0},
+        {"rotationStartVariance", 3.0},
+        {"rotationEnd", 180.0},
+        {"rotationEndVariance", 12.0},
+        {"startColorRed", 1.0},
+        {"startColorGreen", 0.5},
+        {"startColorBlue", 0.25},
+        {"startColorAlpha", 1.0},
+        {"startColorVarianceRed", 0.0},
+        {"startColorVarianceGreen", 0.125},
+        {"startColorVarianceBlue", 0.0625},
+        {"startColorVarianceAlpha", 0.0},
+        {"finishColorRed", 0.75},
+        {"finishColorGreen", 0.375},
+        {"finishColorBlue", 0.0},
+        {"finishColorAlpha", 0.0},
+        {"finishColorVarianceRed", 0.5},
+        {"finishColorVarianceGreen", 0.0},
+        {"finishColorVarianceBlue", 0.0},
+        {"finishColorVarianceAlpha", 0.25},
+        {"sourcePositionVariancex", 7.0},
+        {"sourcePositionVariancey", 9.0},
         {"textureFileName", "spark.png"},
     };
     writePlist("fx/designer.plist", designer);
@@ -133,10 +158,15 @@ TEST_F(Particles, LongLivedParticlesNeverPushTheCountPastTheMaximum) {
         most = std::max(most, system->particleCount());
     }
     EXPECT_EQ(most, 20u);
+
+    // A frame long enough to owe many lifetimes of particles brings a full system, no more.
+    runtime.director().frame(30.0);
+    EXPECT_EQ(system->particleCount(), 20u);
 }
 
 TEST_F(Particles, AParticleMovesGrowsTurnsAndFadesOverItsLife) {
-    // Emission every 0.01 s and a duration of 0: exactly one particle, born in the first frame.
+    // Emission every 0.01 s and a duration of 0: exactly one particle, born in the first frame
+    // and aged 1 s by the sixty after it.
     ParticleDesign d;
     d.maxParticles = 250;
     d.lifespan = 2.5f;
@@ -149,7 +179,7 @@ TEST_F(Particles, AParticleMovesGrowsTurnsAndFadesOverItsLife) {
     d.rotationEnd = 250;
     d.finishColor = {1, 1, 1, 0};
     ParticleSystem* system = addSystem("fx/one.plist", d);
-    driver.frames(60);
+    driver.frames(61);
     ASSERT_EQ(system->particleCount(), 1u);
     const Particle& p = system->particles()[0];
     EXPECT_NEAR(p.position.x, 0, 0.01);
@@ -201,8 +231,8 @@ TEST_F(Particles, DrawsEachParticleAsItsPictureScaledAndTinted) {
     EXPECT_EQ(calls[0].tint, (Color3{255, 128, 0}));
     EXPECT_EQ(calls[0].opacity, 64) << "the particle's alpha times the node's opacity";
 
-    driver.frames(60);
-    EXPECT_EQ(system->particleCount(), 0u);
+    driver.frames(61);
+    EXPECT_EQ(system->particleCount(), 0u) << "gone after its second of life";
     EXPECT_TRUE(drawScene().empty());
 }
 
@@ -227,9 +257,12 @@ TEST_F(Particles, UnusableListsLogAndGiveASystemThatDoesNotCrash) {
     writePlist("fx/nan.plist",
                ValueMap{{"maxParticles", 10}, {"particleLifespan", std::numeric_limits<double>::quiet_NaN()}},
                PropertyListFormat::Binary);
-    writePlist("fx/huge.plist", ValueMap{{"maxParticles", 1e12}, {"particleLifespan", 1.0}, {"textureFileName", "spark.png"}});
-    writePlist("fx/radius.plist", ValueMap{{"maxParticles", 10}, {"particleLifespan", 1.0}, {"emitterType", 1},
-                                           {"textureFileName", "spark.png"}});
+    writePlist("fx/huge.plist",
+               ValueMap{{"maxParticles", 1e12}, {"particleLifespan", 1.0}, {"textureFileName", "spark.png"}});
+    writePlist(
+        "fx/radius.plist",
+        ValueMap{
+            {"maxParticles", 10}, {"particleLifespan", 1.0}, {"emitterType", 1}, {"textureFileName", "spark.png"}});
     writePlist("fx/nopicture.plist", ValueMap{{"maxParticles", 10}, {"particleLifespan", 1.0}});
 
     struct Case {
