@@ -75,8 +75,10 @@ std::optional<std::string> FileSystem::readText(const std::string& path) const {
 }
 
 bool FileSystem::writeAtomically(const std::string& target, const Bytes& data) const {
-    std::string temporary = target + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of its own for each write, so two writers of one target never share a file.
+    std::string temporary = target + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd >= 0) ::fchmod(fd, 0644);
     if (fd < 0) {
         log("Cannot write %s: %s", target.c_str(), std::strerror(errno));
         return false;

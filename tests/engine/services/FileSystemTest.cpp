@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/services/FileSystem.h"
@@ -103,6 +105,41 @@ TEST_F(FileSystemTest, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) {
     EXPECT_FALSE(files.writeAtomically(at("w/no/such/folder/file.txt"), std::string("x")));
     EXPECT_TRUE(capture.mentions("file.txt"));
     EXPECT_EQ(namesIn(at("w")), std::vector<std::string>{"report.bin"});
+}
+
+// Two threads replace one file over and over while a third reads it: every read sees one
+// whole version, and every write succeeds.
+TEST_F(FileSystemTest, ConcurrentAtomicWritesNeverMix) {
+    FileSystem files({}, at("w"));
+    std::string target = files.writablePath() + "shared.bin";
+    constexpr std::size_t size = 256 * 1024;
+    ASSERT_TRUE(files.writeAtomically(target, Bytes(size, 'a')));
+
+    std::atomic<int> failedWrites{0};
+    std::atomic<bool> writing{true};
+    auto writer = [&](std::uint8_t fill) {
+        for (int i = 0; i < 40; ++i)
+            if (!files.writeAtomically(target, Bytes(size, fill))) ++failedWrites;
+    };
+    int reads = 0, mixed = 0;
+    std::thread reader([&] {
+        while (writing) {
+            auto bytes = files.readBytes(target);
+            ++reads;
+            if (!bytes || bytes->size() != size ||
+                std::count(bytes->begin(), bytes->end(), bytes->front()) != static_cast<std::ptrdiff_t>(size))
+                ++mixed;
+        }
+    });
+    LogCapture capture;
+    std::thread first(writer, 'a'), second(writer, 'b');
+    first.join();
+    second.join();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(failedWrites, 0);
+    EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+    EXPECT_EQ(namesIn(at("w")), std::vector<std::string>{"shared.bin"});
 }
 
 TEST_F(FileSystemTest, CreateDirectoryMakesEveryParent) {
