@@ -175,6 +175,7 @@ std::string skeletonProblem(const SkeletonData& skeleton) {
             for (const BoneKey& key : timeline.keys) {
                 if (!finite({key.time, key.x, key.y, key.rotation, key.scale}))
                     return "animation " + animation.name + " has a number that is not finite";
+                if (key.time < 0) return "animation " + animation.name + " has a key before time 0";
                 if (key.time < previous) return "animation " + animation.name + " has keys out of time order";
                 previous = key.time;
             }

@@ -80,6 +80,8 @@ TEST(SkeletonFiles, TheReaderRefusesDamagedFilesWithTheReason) {
         {written([](SkeletonData& s) { s.animations[0].timelines[0].bone = 7; }), "animation wave keys no bone"},
         {written([](SkeletonData& s) { s.animations[0].timelines[0].keys[2].time = 0.5f; }),
          "animation wave has keys out of time order"},
+        {written([](SkeletonData& s) { s.animations[1].timelines[0].keys[0].time = -1; }),
+         "animation lift has a key before time 0"},
         {written([](SkeletonData& s) { s.bones[2].x = std::numeric_limits<float>::quiet_NaN(); }),
          "a number is not finite"},
         {trailing, "bytes follow the last animation"},
