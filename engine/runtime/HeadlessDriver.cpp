@@ -105,6 +105,7 @@ void HeadlessDriver::frames(int count) {
         double dt = director.frameInterval();
         runtime_.clock().advance(dt);
         director.frame(dt);
+        if (afterFrame_) afterFrame_();
     }
 }
 

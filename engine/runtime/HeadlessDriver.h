@@ -3,6 +3,7 @@
 // writes the tree as JSON.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
 
     // Advances the virtual clock and runs one frame, `count` times.
     void frames(int count = 1);
+    // Runs after every frame (a host that delivers its callbacks by the clock, for example).
+    void setAfterFrame(std::function<void()> hook) { afterFrame_ = std::move(hook); }
     // Runs as many frames as fit in `seconds` (rounded to the nearest whole frame).
     void seconds(double seconds);
 
@@ -66,6 +69,7 @@ public:
 
 private:
     Runtime& runtime_;
+    std::function<void()> afterFrame_;
 };
 
 }  // namespace engine

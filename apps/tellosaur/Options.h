@@ -1,0 +1,32 @@
+// Options: the runner's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/core/Geometry.h"
+
+namespace runner {
+
+struct Options {
+    bool headless = false;
+    engine::Size window{720, 1280};
+    // Insets in pixels: left, bottom, right, top.
+    float insets[4] = {0, 0, 0, 0};
+    std::string assets;
+    std::string data;
+    std::string host;
+    std::string hostLog;
+    std::string deploy;
+    std::string script;
+    std::optional<std::uint64_t> seed;
+    bool help = false;
+};
+
+// Null (with `error`) when the command line cannot be run.
+std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error);
+// The options and the script language, for --help.
+const char* usageText();
+
+}  // namespace runner

@@ -1,0 +1,13 @@
+// Runner: sets the engine and the game up as the options say — files, settings, audio, the
+// desktop host, the deployment settings — starts the game and plays a script against it.
+#pragma once
+
+#include "apps/tellosaur/Options.h"
+#include "apps/tellosaur/Script.h"
+
+namespace runner {
+
+// Exit codes: 0 the run ended well; 1 set-up failed; 2 the script or a command failed.
+int run(const Options& options);
+
+}  // namespace runner

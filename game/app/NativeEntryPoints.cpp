@@ -1,0 +1,72 @@
+// NativeEntryPoints.cpp: the table of the host's callbacks into the game.
+#include "game/app/NativeEntryPoints.h"
+
+#include <cstdlib>
+
+#include "game/services/ZEMAFirebaseManager.h"
+
+namespace entrypoints {
+
+namespace {
+constexpr const char* firebase = "FirebaseManager";
+
+const engine::HostValue* at(const engine::HostArgs& args, std::size_t index) {
+    return index < args.size() ? &args[index] : nullptr;
+}
+}  // namespace
+
+std::string text(const engine::HostArgs& args, std::size_t index) {
+    const engine::HostValue* v = at(args, index);
+    if (!v) return {};
+    if (auto* s = std::get_if<std::string>(v)) return *s;
+    if (auto* i = std::get_if<int>(v)) return std::to_string(*i);
+    if (auto* d = std::get_if<double>(v)) return std::to_string(*d);
+    if (auto* b = std::get_if<bool>(v)) return *b ? "true" : "false";
+    return {};
+}
+
+int integer(const engine::HostArgs& args, std::size_t index) {
+    const engine::HostValue* v = at(args, index);
+    if (!v) return 0;
+    if (auto* i = std::get_if<int>(v)) return *i;
+    if (auto* d = std::get_if<double>(v)) return static_cast<int>(*d);
+    if (auto* b = std::get_if<bool>(v)) return *b ? 1 : 0;
+    if (auto* s = std::get_if<std::string>(v)) return static_cast<int>(std::strtol(s->c_str(), nullptr, 10));
+    return 0;
+}
+
+double real(const engine::HostArgs& args, std::size_t index) {
+    const engine::HostValue* v = at(args, index);
+    if (!v) return 0;
+    if (auto* d = std::get_if<double>(v)) return *d;
+    if (auto* i = std::get_if<int>(v)) return *i;
+    if (auto* s = std::get_if<std::string>(v)) return std::strtod(s->c_str(), nullptr);
+    return 0;
+}
+
+bool flag(const engine::HostArgs& args, std::size_t index) {
+    const engine::HostValue* v = at(args, index);
+    if (!v) return false;
+    if (auto* b = std::get_if<bool>(v)) return *b;
+    if (auto* i = std::get_if<int>(v)) return *i != 0;
+    if (auto* s = std::get_if<std::string>(v)) return *s == "true" || *s == "1";
+    return false;
+}
+
+void registerAll() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    engine::NativeEntryPoints& table = engine::NativeEntryPoints::shared();
+    table.add(firebase, "onRemoteFetchComplete", [](const engine::HostArgs& args) {
+        ZEMAFirebaseManager::sharedManager()->onRemoteFetchCompleted(flag(args, 0));
+    });
+    table.add(firebase, "onFirebaseInAppMessagingParamsReceived", [](const engine::HostArgs& args) {
+        ZEMAFirebaseManager::sharedManager()->onFirebaseInAppMessagingParamsReceived(text(args, 0));
+    });
+    table.add(firebase, "onFirebaseMessagingParamsReceived", [](const engine::HostArgs& args) {
+        ZEMAFirebaseManager::sharedManager()->onFirebaseMessagingParamsReceived(text(args, 0));
+    });
+}
+
+}  // namespace entrypoints
