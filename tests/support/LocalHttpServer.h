@@ -1,5 +1,6 @@
-// LocalHttpServer: a small HTTP/1.1 server on 127.0.0.1 for the HTTP client's tests. Each
-// path answers in one chosen way, the misbehaviours of a bad server included.
+// LocalHttpServer: a small HTTP/1.1 server on 127.0.0.1 for the tests of the HTTP client and
+// of what is sent through it. Each path answers in one chosen way, the misbehaviours of a bad
+// server included.
 #pragma once
 
 #include <arpa/inet.h>
@@ -73,6 +74,11 @@ public:
     int requests() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
+    }
+    // Every request target (path and query) that arrived, in order.
+    std::vector<std::string> targets() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return targets_;
     }
     // Waits until `count` requests in all have arrived; false when `limit` passes first.
     bool waitForRequests(int count, std::chrono::milliseconds limit = std::chrono::seconds(3)) {
@@ -182,6 +188,7 @@ private:
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 ++requests_;
+                targets_.push_back(path);
                 auto found = routes_.find(path);
                 if (found != routes_.end()) reply = found->second;
             }
@@ -223,6 +230,7 @@ private:
     std::condition_variable arrived_;
     std::map<std::string, Route> routes_;
     int requests_ = 0;
+    std::vector<std::string> targets_;
     std::vector<std::thread> connectionThreads_;
 };
 

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <thread>
 
-#include "LocalHttpServer.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/MainQueue.h"
 #include "engine/services/HttpClient.h"
+#include "support/LocalHttpServer.h"
 
 namespace engine {
 namespace {
