@@ -1,0 +1,109 @@
+// Whole runs of the runner on a fresh data directory: start-up, scripts, exit codes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "apps/tellosaur/Runner.h"
+#include "game/LevelDatabaseFixture.h"
+
+namespace runner {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Runs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(::testing::TempDir()) / ("runner-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "assets/Database");
+        gametest::writeLevelDatabase((root / "assets/Database/Glyphtale.sqlite").string(), {{"LAND", "LAND", 0, "", ""}});
+        for (const char* name : {"scores.sqlite", "scores-A.sqlite", "scores-B.sqlite"})
+            std::ofstream(root / "assets/Database" / name);
+        options.headless = true;
+        options.assets = (root / "assets").string();
+        options.data = (root / "data").string();
+        options.hostLog = (root / "host.jsonl").string();
+        options.seed = 3;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    int runScript(const std::string& text) {
+        options.script = (root / "script.txt").string();
+        std::ofstream(options.script) << text;
+        return run(options);
+    }
+    std::vector<nlohmann::json> hostLog() const {
+        std::vector<nlohmann::json> lines;
+        std::ifstream in(root / "host.jsonl");
+        for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+        return lines;
+    }
+    nlohmann::json settings(const std::string& name) const {
+        std::ifstream in(root / name);
+        return nlohmann::json::parse(in);
+    }
+
+    fs::path root;
+    Options options;
+};
+
+TEST_F(Runs, AFreshStartCopiesTheDatabasesAndSendsTheStartEvent) {
+    ASSERT_EQ(runScript("wait 0.5\nsettings " + (root / "first.json").string() + "\n"), 0);
+    EXPECT_TRUE(fs::exists(root / "data/Glyphtale.sqlite"));
+    EXPECT_TRUE(fs::exists(root / "data/BinaryDatabase/scores.sqlite"));
+    bool startEvent = false;
+    for (const auto& line : hostLog())
+        startEvent = startEvent || (line["method"] == "logAnalyticEvent" &&
+                                    line["sig"] == "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V" &&
+                                    line["args"] == nlohmann::json({"GameApplication", "Start_Game", "label_0", 10}));
+    EXPECT_TRUE(startEvent);
+    int domain = settings("first.json")["userDomainIdKey"];
+    EXPECT_GE(domain, 1);
+    EXPECT_LE(domain, 4);
+
+    options.seed = 99;
+    ASSERT_EQ(runScript("settings " + (root / "second.json").string() + "\n"), 0);
+    EXPECT_EQ(settings("second.json")["userDomainIdKey"], domain) << "the domain is chosen once";
+}
+
+TEST_F(Runs, ScriptFailuresEndWithExitCodeTwo) {
+    EXPECT_EQ(runScript("tap-node class=NoSuchPanel\n"), 2);
+    EXPECT_EQ(runScript("wait soon\n"), 2);
+    EXPECT_EQ(runScript("host NoClass.noMethod 1\n"), 2);
+    options.script = (root / "missing.txt").string();
+    EXPECT_EQ(run(options), 2);
+}
+
+TEST_F(Runs, DumpsAndHostEntryPoints) {
+    std::string dump = (root / "out/tree.json").string();
+    ASSERT_EQ(runScript("frames 2\nhost FirebaseManager.onRemoteFetchComplete true\ndump " + dump + "\n"), 0);
+    std::ifstream in(dump);
+    nlohmann::json tree = nlohmann::json::parse(in);
+    EXPECT_EQ(tree["class"], "Scene");
+    ASSERT_EQ(tree["children"].size(), 3u) << "backdrop holder, root layer, router layer";
+    EXPECT_EQ(tree["children"][1]["class"], "GameNode");
+    EXPECT_EQ(tree["children"][2]["class"], "GameHud");
+}
+
+TEST(RunnerOptions, ParseAndRefuse) {
+    const char* good[] = {"tellosaur", "--headless", "--window", "1080x1920", "--safe-area", "0,40,0,90", "--seed", "5"};
+    std::string error;
+    auto options = parseOptions(8, good, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->window, (engine::Size{1080, 1920}));
+    EXPECT_FLOAT_EQ(options->insets[3], 90);
+    EXPECT_EQ(*options->seed, 5u);
+    const std::vector<std::vector<const char*>> bad = {
+        {"tellosaur", "--window", "big"}, {"tellosaur", "--window"}, {"tellosaur", "--safe-area", "1,2,3"},
+        {"tellosaur", "--seed", "-1"},    {"tellosaur", "--fast"},   {"tellosaur", "--window", "100x100", "--safe-area", "60,0,60,0"},
+    };
+    for (const auto& argv : bad) EXPECT_FALSE(parseOptions(static_cast<int>(argv.size()), argv.data(), error)) << argv[1];
+}
+
+}  // namespace
+}  // namespace runner
