@@ -1,0 +1,448 @@
+// The asset pack builder: manifest lines good and bad, the pictures, sounds and sheets it
+// makes as the engine reads them, and a whole run writing exactly the files it lists.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/Texture.h"
+#include "engine/services/FileSystem.h"
+#include "engine/services/Image.h"
+#include "engine/services/PropertyList.h"
+#include "tools/assetgen/AssetPack.h"
+#include "tools/assetgen/Manifest.h"
+#include "tools/assetgen/Painter.h"
+#include "tools/assetgen/Sound.h"
+
+namespace assetgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string labelFontPath = std::string(TELLO_SYSTEM_FONT_DIR) + "/dejavu/DejaVuSans-Bold.ttf";
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+engine::Bytes readBytes(const fs::path& path) {
+    std::string text = readText(path);
+    return engine::Bytes(text.begin(), text.end());
+}
+
+std::uint32_t u32At(const engine::Bytes& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+std::uint16_t u16At(const engine::Bytes& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+// ---- Manifest lines ----
+
+TEST(ManifestLine, ReadsEveryKindWithQuotedWords) {
+    auto picture = parseManifestLine(
+        R"(picture "Images/Glyphtale/LVComponents/Scientist/Scientist_jump in hole.png" 180 240 round #ECEFF480 "jump in hole")");
+    ASSERT_TRUE(picture.error.empty()) << picture.error;
+    const auto& p = std::get<PictureAsset>(*picture.asset);
+    EXPECT_EQ(p.path, "Images/Glyphtale/LVComponents/Scientist/Scientist_jump in hole.png");
+    EXPECT_EQ(p.width, 180);
+    EXPECT_EQ(p.height, 240);
+    EXPECT_EQ(p.shape, Shape::Round);
+    EXPECT_EQ(p.colour, (engine::Color4{0xEC, 0xEF, 0xF4, 0x80}));
+    EXPECT_EQ(p.label, "jump in hole");
+
+    auto font = parseManifestLine(R"(font "fonts/Georgia Bold.ttf" liberation/LiberationSerif-Bold.ttf)");
+    ASSERT_TRUE(font.asset) << font.error;
+    EXPECT_EQ(std::get<FontAsset>(*font.asset).path, "fonts/Georgia Bold.ttf");
+    EXPECT_EQ(std::get<FontAsset>(*font.asset).systemFont, "liberation/LiberationSerif-Bold.ttf");
+
+    auto sheet = parseManifestLine("sheet W/WordBlast.plist 120 100 #FF7A1A s0001.png s0002.png s0003.png");
+    ASSERT_TRUE(sheet.asset) << sheet.error;
+    EXPECT_EQ(std::get<SheetAsset>(*sheet.asset).frames,
+              (std::vector<std::string>{"s0001.png", "s0002.png", "s0003.png"}));
+    EXPECT_EQ(filesOf(*sheet.asset), (std::vector<std::string>{"W/WordBlast.plist", "W/WordBlast.png"}));
+
+    auto entry = parseManifestLine(
+        R"(catalogue Images/Plist/online-config.plist game1 "Pebble Parade,com.example.pp,i.png,9000000001")");
+    ASSERT_TRUE(entry.asset) << entry.error;
+    EXPECT_EQ(std::get<CatalogueAsset>(*entry.asset).record, "Pebble Parade,com.example.pp,i.png,9000000001");
+
+    auto sound = parseManifestLine("  sound Sound/Glyphtale/word-bomb.mp3 boom");
+    ASSERT_TRUE(sound.asset) << sound.error;
+    EXPECT_EQ(std::get<SoundAsset>(*sound.asset).kind, SoundKind::Boom);
+
+    auto skeleton = parseManifestLine("skeleton Images/SkeletalAnimation/SpineOther/1001/1001a 200 120 #336699");
+    ASSERT_TRUE(skeleton.asset) << skeleton.error;
+    EXPECT_EQ(filesOf(*skeleton.asset).size(), 3u);
+}
+
+TEST(ManifestLine, SkipsBlankLinesAndComments) {
+    for (const char* line : {"", "   \t", "# picture a.png 1 1 fill #000000", "  # note"}) {
+        auto parsed = parseManifestLine(line);
+        EXPECT_FALSE(parsed.asset) << line;
+        EXPECT_TRUE(parsed.error.empty()) << line;
+    }
+}
+
+TEST(ManifestLine, RejectsBadLinesWithAReason) {
+    struct Case {
+        const char* line;
+        const char* reason;  // part of the error
+    };
+    const Case cases[] = {
+        {"bitmap a.png 10 10 fill #FFFFFF", "unknown asset kind \"bitmap\""},
+        {"\"\" a.png", "unknown asset kind \"\""},
+        {"picture a.png 10 10 fill", "expected: picture"},
+        {"picture a.png 0 10 fill #FFFFFF", "width \"0\""},
+        {"picture a.png 10 ten fill #FFFFFF", "height \"ten\""},
+        {"picture a.png 10 10 star #FFFFFF", "unknown shape \"star\""},
+        {"picture a.png 10 10 fill #FFF", "colour \"#FFF\""},
+        {"picture a.png 10 10 fill #GG0000", "colour \"#GG0000\""},
+        {"picture a.gif 10 10 fill #FFFFFF", "must end in \".png\" or \".jpg\""},
+        {"picture /tmp/a.png 10 10 fill #FFFFFF", "relative file path"},
+        {"picture Images/../a.png 10 10 fill #FFFFFF", "\"..\""},
+        {"picture a.png 10 10 text #000000", "needs a label"},
+        {"picture \"a b.png 10 10 fill #FFFFFF", "not closed"},
+        {"font fonts/a.otf DejaVuSans.ttf", "must end in \".ttf\""},
+        {"sound s.mp3 trumpet", "unknown sound kind \"trumpet\""},
+        {"sheet s.plist 10 10 #FFFFFF f1 f1", "\"f1\" is named twice"},
+        {"particles p.plist sub/p.png 16 #FFFFFF", "a file name ending in \".png\""},
+        {"shader s.fsh sepia", "unknown shader program \"sepia\""},
+        {"catalogue c.plist g1 \"Name,com.example.a\"", "four or five fields"},
+        {"sqlite Database/scores.db", "must end in \".sqlite\""},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parseManifestLine(c.line);
+        EXPECT_FALSE(parsed.asset) << c.line;
+        EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << c.line << "\n  gave: " << parsed.error;
+    }
+}
+
+TEST(Manifest, ReportsEveryBadLineByNumberAndFilesWrittenTwice) {
+    Manifest m = parseManifest(
+        "# pack\n"
+        "picture a/x.png 4 4 fill #000000\n"
+        "picture a/x.png 8 8 disc #000000\n"
+        "sound a/s.mp3 kazoo\n"
+        "particles a/p.plist x.png 8 #FFFFFF\n"
+        "catalogue c.plist g1 \"A,a.b,i.png,1\"\n"
+        "catalogue c.plist g2 \"B,b.c,i.png,2,load\"\n"
+        "catalogue c.plist g1 \"C,c.d,i.png,3\"\n");
+    EXPECT_EQ(m.errors, (std::vector<std::string>{
+                            "line 3: \"a/x.png\" is already written by line 2",
+                            "line 4: unknown sound kind \"kazoo\" (one of: boom, buzz, chime, click, ding, music, "
+                            "tap, tune, whoosh)",
+                            "line 5: \"a/x.png\" is already written by line 2",
+                            "line 8: the catalogue key \"g1\" is given twice for \"c.plist\"",
+                        }));
+    // The good lines stay, and two catalogue lines of one file are not a clash.
+    EXPECT_EQ(m.assets.size(), 3u);
+}
+
+// Every asset file the game opens by name must be in the shipped manifest; a typo there
+// would only show as a missing picture at run time.
+TEST(Manifest, ShippedManifestIsCleanAndHoldsTheGamesFiles) {
+    Manifest m = parseManifest(readText(TELLO_ASSET_MANIFEST));
+    ASSERT_TRUE(m.ok()) << m.errors.front();
+    std::set<std::string> files;
+    for (const auto& asset : m.assets)
+        for (const auto& file : filesOf(asset)) files.insert(file);
+    const char* needed[] = {
+        "fonts/Marker_Felt.ttf",
+        "fonts/Raleway-Medium.ttf",
+        "fonts/gilsans.ttf",
+        "fonts/Georgia.ttf",
+        "fonts/Georgia Bold.ttf",
+        "Images/Glyphtale/Letters/A.png",
+        "Images/Glyphtale/Letters/Z.png",
+        "Images/Glyphtale/Alphabet/Q.png",
+        "Images/Glyphtale/LetterBG/blue.png",
+        "Images/Glyphtale/BOX.png",
+        "Images/Glyphtale/LINE.png",
+        "Images/Glyphtale/WordBlast/WordBlast.plist",
+        "Images/Glyphtale/WordBlast/WordBlast.png",
+        "Images/Glyphtale/bombAnimation.plist",
+        "Images/Glyphtale/Story/Story-1/page-1.png",
+        "Images/Glyphtale/Story/Story-1/page-12.png",
+        "Images/Glyphtale/Story/tapToContinue.png",
+        "Images/Glyphtale/Button/btn-pause.png",
+        "Images/Glyphtale/Button/mbl-vibrate-off.png",
+        "Images/Glyphtale/LVContainer/market-bg.png",
+        "Images/Glyphtale/LVComponents/Stone 2.png",
+        "Images/Glyphtale/LVComponents/Guard/Jongli_Sleep.png",
+        "Images/Glyphtale/LVComponents/Scientist/Scientist_jump in hole.png",
+        "Images/Glyphtale/LVComponents/Scientist/Word-Game_Deepdelve_minning bg.png",
+        "Images/Glyphtale/LVComponents/Scientist/Word-Game_Deepdelve_minning fill 1 2.png",
+        "Images/Glyphtale/LVComponents/Scientist/Word-Game_Deepdelve_minning fill 28.png",
+        "Images/Glyphtale/LVComponents/Scientist/Artboard 7.png",
+        "Images/Glyphtale/LVComponents/Scientist/btn-Hints_normal.png",
+        "Images/Button/btn-cross-normal.png",
+        "Images/Store/bg-sub-window-back.png",
+        "Images/Store/QuitPanel/downlod-btn.png",
+        "Images/Ads/adloding-default.jpg",
+        "Images/Ads/Background/adloading-cellbg.png",
+        "Images/Shaders/fxShader_GrayScale.fsh",
+        "Images/Shaders/fxShader_resetShader.fsh",
+        "Images/Plist/online-config.plist",
+        "Sound/Glyphtale/word-suffle.mp3",
+        "Sound/Glyphtale/music-backgroundStory.mp3",
+        "Sound/market-cross.mp3",
+        "Database/scores.sqlite",
+        "Database/scores-A.sqlite",
+        "Database/scores-B.sqlite",
+    };
+    for (const char* file : needed) EXPECT_TRUE(files.count(file)) << file;
+    EXPECT_FALSE(files.count("Database/Glyphtale.sqlite")) << "the level generator writes it";
+}
+
+// ---- Pictures ----
+
+TEST(Picture, DecodesToItsSizeWithClearAreasWhereItIsAShape) {
+    // Whether a spot of a 130 x 70 picture is covered (alpha above half).
+    struct Case {
+        Shape shape;
+        bool corner, top, centre, bottom;  // (0, 0), (65, 3), (65, 35), (65, 66)
+    };
+    const Case cases[] = {
+        {Shape::Fill, true, true, true, true},      {Shape::Round, false, true, true, true},
+        {Shape::Disc, false, true, true, true},     {Shape::Glow, false, false, true, false},
+        {Shape::Ground, false, false, false, true}, {Shape::Text, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.shape));
+        PictureAsset p{"p.png", 130, 70, c.shape, {200, 40, 40, 255}, ""};
+        auto decoded = engine::decodePng(engine::encodePng(paintPicture(p, nullptr)));
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->width, 130);
+        EXPECT_EQ(decoded->height, 70);
+        EXPECT_EQ(decoded->at(0, 0)[3] > 128, c.corner);
+        EXPECT_EQ(decoded->at(65, 3)[3] > 128, c.top);
+        EXPECT_EQ(decoded->at(65, 35)[3] > 128, c.centre);
+        EXPECT_EQ(decoded->at(65, 66)[3] > 128, c.bottom);
+    }
+}
+
+TEST(Picture, WritesItsLabelInTheGivenColour) {
+    auto font = engine::FontCache::shared().get(labelFontPath);
+    ASSERT_TRUE(font) << labelFontPath;
+    PictureAsset letter{"Letters/A.png", 100, 100, Shape::Text, {20, 60, 200, 255}, "A"};
+    engine::Image bare = paintPicture(letter, nullptr);
+    engine::Image drawn = paintPicture(letter, font.get());
+    auto inked = [](const engine::Image& image) {
+        int n = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) n += image.at(x, y)[3] > 128;
+        return n;
+    };
+    EXPECT_EQ(inked(bare), 0);
+    EXPECT_GT(inked(drawn), 400) << "a large letter";
+    EXPECT_EQ(drawn.at(0, 0)[3], 0) << "a letter stands on a clear background";
+    bool inColour = false;
+    for (int y = 0; y < 100 && !inColour; ++y)
+        for (int x = 0; x < 100 && !inColour; ++x) {
+            const std::uint8_t* px = drawn.at(x, y);
+            inColour = px[3] == 255 && px[0] == 20 && px[1] == 60 && px[2] == 200;
+        }
+    EXPECT_TRUE(inColour);
+
+    // A long scene file name on a phone-sized picture stays inside it, in whole words.
+    LabelImage label =
+        renderLabel({36, 64, 648, 1152}, "Word-Game_Deepdelve_minning fill 12.png", {0, 0, 0, 255}, *font);
+    ASSERT_FALSE(label.image.empty());
+    EXPECT_GE(label.left, 36 - 20);
+    EXPECT_LE(label.left + label.image.width, 36 + 648 + 20);
+    EXPECT_GT(label.image.width, 300) << "large enough to read";
+}
+
+// ---- Sounds ----
+
+TEST(Sound, EveryKindIsShortQuietMonoPcmWav) {
+    for (auto kind : {SoundKind::Tap, SoundKind::Click, SoundKind::Ding, SoundKind::Chime, SoundKind::Buzz,
+                      SoundKind::Whoosh, SoundKind::Boom, SoundKind::Music, SoundKind::Tune}) {
+        auto samples = synthesize(kind);
+        engine::Bytes wav = encodeWav(samples);
+        SCOPED_TRACE(static_cast<int>(kind));
+        ASSERT_GE(wav.size(), 44u);
+        EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);
+        EXPECT_EQ(u32At(wav, 4), wav.size() - 8);
+        EXPECT_EQ(std::memcmp(wav.data() + 8, "WAVEfmt ", 8), 0);
+        EXPECT_EQ(u32At(wav, 16), 16u);
+        EXPECT_EQ(u16At(wav, 20), 1) << "PCM";
+        EXPECT_EQ(u16At(wav, 22), 1) << "mono";
+        EXPECT_EQ(u32At(wav, 24), static_cast<std::uint32_t>(soundSampleRate));
+        EXPECT_EQ(u32At(wav, 28), static_cast<std::uint32_t>(soundSampleRate * 2));
+        EXPECT_EQ(u16At(wav, 34), 16);
+        EXPECT_EQ(std::memcmp(wav.data() + 36, "data", 4), 0);
+        EXPECT_EQ(u32At(wav, 40), wav.size() - 44);
+
+        double seconds = static_cast<double>(samples.size()) / soundSampleRate;
+        bool music = kind == SoundKind::Music || kind == SoundKind::Tune;
+        EXPECT_GT(seconds, 0.02);
+        EXPECT_LE(seconds, music ? 5.0 : 0.5);
+        int peak = 0;
+        for (auto s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_GT(peak, 1000) << "audible";
+        EXPECT_LT(peak, 32767 / 3) << "quiet";
+    }
+}
+
+// ---- Whole runs ----
+
+class Pack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(::testing::TempDir()) / ("assetgen-" + std::to_string(::getpid()) + "-" + test->name());
+        fs::remove_all(root);
+        options.fontFolders = {TELLO_SYSTEM_FONT_DIR};
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    std::set<std::string> filesOnDisk() const {
+        std::set<std::string> files;
+        if (!fs::exists(root)) return files;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), root).generic_string());
+        return files;
+    }
+
+    PackResult run(const std::string& manifestText) {
+        Manifest manifest = parseManifest(manifestText);
+        EXPECT_TRUE(manifest.ok()) << manifest.errors.front();
+        return writePack(manifest, root.string(), options);
+    }
+
+    fs::path root;
+    PackOptions options;
+};
+
+TEST_F(Pack, WritesExactlyTheListedFiles) {
+    PackResult result =
+        run("picture \"Images/Glyphtale/LVComponents/Stone 1.png\" 160 130 disc #8A8A8A \"Stone 1.png\"\n"
+            "picture Images/Ads/adloding-default.jpg 40 30 fill #2E5E9E\n"
+            "font \"fonts/Georgia Bold.ttf\" liberation/LiberationSerif-Bold.ttf\n"
+            "sound Sound/Glyphtale/tap-word.mp3 tap\n"
+            "sheet Images/Glyphtale/WordBlast/WordBlast.plist 40 40 #FF7A1A a.png b.png\n"
+            "particles Images/Glyphtale/bombAnimation.plist spark.png 16 #FF8A2A\n"
+            "shader Images/Shaders/fxShader_GrayScale.fsh grey\n"
+            "catalogue Images/Plist/online-config.plist g1 \"Pebble Parade,com.example.pp,pp.png,9000000001,pp\"\n"
+            "catalogue Images/Plist/online-config.plist g2 \"Comet Courier,com.example.cc,cc.png,9000000002\"\n"
+            "sqlite Database/scores-A.sqlite\n"
+            "skeleton Images/SkeletalAnimation/SpineOther/1001/1001a 64 48 #336699 \"LOGO\"\n");
+    ASSERT_TRUE(result.ok()) << result.errors.front();
+    const std::set<std::string> expected{
+        "Images/Glyphtale/LVComponents/Stone 1.png",
+        "Images/Ads/adloding-default.jpg",
+        "fonts/Georgia Bold.ttf",
+        "Sound/Glyphtale/tap-word.mp3",
+        "Images/Glyphtale/WordBlast/WordBlast.plist",
+        "Images/Glyphtale/WordBlast/WordBlast.png",
+        "Images/Glyphtale/bombAnimation.plist",
+        "Images/Glyphtale/spark.png",
+        "Images/Shaders/fxShader_GrayScale.fsh",
+        "Images/Plist/online-config.plist",
+        "Database/scores-A.sqlite",
+        "Images/SkeletalAnimation/SpineOther/1001/1001a.skel",
+        "Images/SkeletalAnimation/SpineOther/1001/1001a.atlas",
+        "Images/SkeletalAnimation/SpineOther/1001/1001a.png",
+    };
+    EXPECT_EQ(filesOnDisk(), expected);
+    EXPECT_EQ(std::set<std::string>(result.written.begin(), result.written.end()), expected);
+
+    // The font is the system font's bytes.
+    EXPECT_EQ(readBytes(root / "fonts/Georgia Bold.ttf"),
+              readBytes(fs::path(TELLO_SYSTEM_FONT_DIR) / "liberation/LiberationSerif-Bold.ttf"));
+    // A picture under a ".jpg" name is PNG data of its size.
+    auto jpg = engine::readPngSize(readBytes(root / "Images/Ads/adloding-default.jpg"));
+    ASSERT_TRUE(jpg);
+    EXPECT_EQ(*jpg, (engine::Size{40, 30}));
+    // The catalogue: both records under "zemaad", and an empty "zemaadReward".
+    auto catalogue = engine::parsePropertyList(readBytes(root / "Images/Plist/online-config.plist"));
+    ASSERT_TRUE(catalogue);
+    EXPECT_EQ((*catalogue)["zemaad"]["g2"].asString(), "Comet Courier,com.example.cc,cc.png,9000000002");
+    EXPECT_EQ((*catalogue)["zemaad"].asMap().size(), 2u);
+    EXPECT_TRUE((*catalogue)["zemaadReward"].isMap());
+    EXPECT_TRUE((*catalogue)["zemaadReward"].asMap().empty());
+    // The grey shader weighs the channels by luminance.
+    std::string shader = readText(root / "Images/Shaders/fxShader_GrayScale.fsh");
+    EXPECT_NE(shader.find("gl_FragColor"), std::string::npos);
+    EXPECT_NE(shader.find("0.299, 0.587, 0.114"), std::string::npos);
+}
+
+TEST_F(Pack, DatabasesAreValidAndEmpty) {
+    ASSERT_TRUE(run("sqlite Database/scores.sqlite\nsqlite Database/scores-B.sqlite\n").ok());
+    for (const char* name : {"Database/scores.sqlite", "Database/scores-B.sqlite"}) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((root / name).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &statement, nullptr), SQLITE_OK)
+            << name << ": " << sqlite3_errmsg(db);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(statement, 0), 0) << name;
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        EXPECT_EQ(readText(root / name).substr(0, 16), std::string("SQLite format 3\0", 16)) << name;
+    }
+}
+
+// The sheet and the burst as the engine loads them from the pack.
+TEST_F(Pack, EngineReadsTheSheetsSixFramesAndTheBurst) {
+    ASSERT_TRUE(run("sheet Images/Glyphtale/WordBlast/WordBlast.plist 120 100 #FF7A1A s0001.png s0002.png "
+                    "s0003.png s0004.png s0005.png s0006.png\n"
+                    "particles Images/Glyphtale/bombAnimation.plist bombParticle.png 32 #FF8A2A\n")
+                    .ok());
+    engine::Runtime runtime;
+    runtime.setFiles(
+        std::make_unique<engine::FileSystem>(std::vector<std::string>{root.string()}, (root / "writable").string()));
+
+    auto sheet = engine::readPropertyList("Images/Glyphtale/WordBlast/WordBlast.plist");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ((*sheet)["frames"].asMap().size(), 6u);
+    ASSERT_TRUE(engine::SpriteFrameCache::shared().addFramesFromFile("Images/Glyphtale/WordBlast/WordBlast.plist"));
+    for (int i = 1; i <= 6; ++i) {
+        auto frame = engine::SpriteFrameCache::shared().frame("s000" + std::to_string(i) + ".png");
+        ASSERT_TRUE(frame) << i;
+        EXPECT_EQ(frame->rect, (engine::Rect{120.0f * (i - 1), 0, 120, 100})) << i;
+        EXPECT_EQ(frame->originalSize, (engine::Size{120, 100}));
+        ASSERT_TRUE(frame->texture && frame->texture->valid()) << "the sheet's picture is found";
+        EXPECT_EQ(frame->texture->size(), (engine::Size{720, 100}));
+    }
+
+    engine::ParticleSystem* burst = engine::ParticleSystem::create("Images/Glyphtale/bombAnimation.plist");
+    ASSERT_TRUE(burst);
+    EXPECT_EQ(burst->design().textureFileName, "bombParticle.png");
+    ASSERT_TRUE(burst->texture() && burst->texture()->valid());
+    EXPECT_EQ(burst->texture()->size(), (engine::Size{32, 32}));
+    EXPECT_GT(burst->design().maxParticles, 0);
+}
+
+TEST_F(Pack, MissingSystemFontStopsTheRunBeforeAnyFileIsWritten) {
+    Manifest manifest = parseManifest(
+        "picture a.png 4 4 fill #000000\n"
+        "font fonts/Marker_Felt.ttf no-such-folder/NoSuchFont.ttf\n");
+    ASSERT_TRUE(manifest.ok());
+    PackResult result = writePack(manifest, root.string(), options);
+    EXPECT_EQ(result.errors, (std::vector<std::string>{"system font not found: no-such-folder/NoSuchFont.ttf"}));
+    EXPECT_TRUE(filesOnDisk().empty());
+
+    options.labelFont = "no-such-folder/Label.ttf";
+    result = writePack(parseManifest("picture a.png 4 4 fill #000000 \"A\"\n"), root.string(), options);
+    EXPECT_EQ(result.errors,
+              (std::vector<std::string>{"label font not found or not readable: no-such-folder/Label.ttf"}));
+    EXPECT_TRUE(filesOnDisk().empty());
+}
+
+}  // namespace
+}  // namespace assetgen

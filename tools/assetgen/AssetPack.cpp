@@ -1,0 +1,312 @@
+// AssetPack.cpp: one writer per asset kind.
+#include "tools/assetgen/AssetPack.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "engine/render/Font.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/SkeletonFile.h"
+#include "engine/services/Image.h"
+#include "engine/services/PropertyList.h"
+#include "tools/assetgen/Painter.h"
+#include "tools/assetgen/Sound.h"
+
+namespace fs = std::filesystem;
+
+namespace assetgen {
+
+namespace {
+
+constexpr const char* greyScaleShader =
+    R"(// Draws the picture in grey: each pixel's luminance, tinted by the vertex colour.
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 vColour;
+varying vec2 vTexCoord;
+uniform sampler2D uTexture;
+
+void main() {
+    vec4 texel = texture2D(uTexture, vTexCoord);
+    float grey = dot(texel.rgb, vec3(0.299, 0.587, 0.114));
+    gl_FragColor = vec4(vec3(grey), texel.a) * vColour;
+}
+)";
+
+constexpr const char* plainShader = R"(// Draws the picture as it is, tinted by the vertex colour.
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 vColour;
+varying vec2 vTexCoord;
+uniform sampler2D uTexture;
+
+void main() {
+    gl_FragColor = texture2D(uTexture, vTexCoord) * vColour;
+}
+)";
+
+std::string text(int n) { return std::to_string(n); }
+
+bool writeFile(const std::string& full, const engine::Bytes& data) {
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+std::string folderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string fileNameOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A picture to paint and encode off the calling thread.
+struct ImageJob {
+    std::string path;
+    std::function<engine::Image()> paint;
+    std::string error;
+};
+
+class Writer {
+public:
+    Writer(std::string root, PackResult& result) : root_(std::move(root)), result_(result) {}
+
+    // The full path of a pack file, its folder created; empty (with an error) on failure.
+    std::string prepare(const std::string& relative) {
+        fs::path full = fs::path(root_) / relative;
+        std::error_code error;
+        fs::create_directories(full.parent_path(), error);
+        if (error) {
+            fail(relative, "cannot create its folder: " + error.message());
+            return {};
+        }
+        return full.string();
+    }
+
+    bool bytes(const std::string& relative, const engine::Bytes& data) {
+        std::string full = prepare(relative);
+        if (full.empty()) return false;
+        if (!writeFile(full, data)) return fail(relative, "cannot be written");
+        return done(relative);
+    }
+
+    // Paints, encodes and writes the pictures on a few threads (PNG encoding is most of the
+    // pack's time); their folders are made first, here, so the workers only write files.
+    void images(std::vector<ImageJob>& jobs) {
+        std::vector<std::string> targets;
+        for (const auto& job : jobs) targets.push_back(prepare(job.path));
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i = next++; i < jobs.size(); i = next++) {
+                if (targets[i].empty()) continue;
+                engine::Bytes png = engine::encodePng(jobs[i].paint());
+                if (png.empty())
+                    jobs[i].error = "cannot be encoded as PNG";
+                else if (!writeFile(targets[i], png))
+                    jobs[i].error = "cannot be written";
+            }
+        };
+        unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        count = std::min<unsigned>(count, static_cast<unsigned>(jobs.size()));
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < count; ++t) workers.emplace_back(work);
+        work();
+        for (auto& worker : workers) worker.join();
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (targets[i].empty()) continue;
+            if (jobs[i].error.empty())
+                done(jobs[i].path);
+            else
+                fail(jobs[i].path, jobs[i].error);
+        }
+    }
+
+    bool copy(const std::string& relative, const std::string& source) {
+        std::string full = prepare(relative);
+        if (full.empty()) return false;
+        std::error_code error;
+        fs::copy_file(source, full, fs::copy_options::overwrite_existing, error);
+        if (error) return fail(relative, "cannot be copied from " + source + ": " + error.message());
+        return done(relative);
+    }
+
+    bool emptyDatabase(const std::string& relative) {
+        std::string full = prepare(relative);
+        if (full.empty()) return false;
+        std::error_code error;
+        fs::remove(full, error);
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(full.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // An empty database stays a zero-byte file until something is written; a vacuum
+        // writes its header page.
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "VACUUM;", nullptr, nullptr, nullptr);
+        std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        if (rc != SQLITE_OK) return fail(relative, "cannot be created: " + message);
+        return done(relative);
+    }
+
+    bool fail(const std::string& relative, const std::string& message) {
+        result_.errors.push_back("\"" + relative + "\" " + message);
+        return false;
+    }
+
+private:
+    bool done(const std::string& relative) {
+        result_.written.push_back(relative);
+        return true;
+    }
+
+    std::string root_;
+    PackResult& result_;
+};
+
+bool hasLabels(const Manifest& manifest) {
+    return std::any_of(manifest.assets.begin(), manifest.assets.end(), [](const Asset& asset) {
+        if (auto* p = std::get_if<PictureAsset>(&asset)) return !p->label.empty();
+        if (auto* s = std::get_if<SkeletonAsset>(&asset)) return !s->label.empty();
+        return false;
+    });
+}
+
+}  // namespace
+
+std::string findSystemFont(const std::string& file, const std::vector<std::string>& folders) {
+    std::error_code error;
+    if (fs::path(file).is_absolute()) return fs::is_regular_file(file, error) ? file : std::string();
+    for (const auto& folder : folders) {
+        fs::path candidate = fs::path(folder) / file;
+        if (fs::is_regular_file(candidate, error)) return candidate.string();
+    }
+    return {};
+}
+
+engine::Bytes fragmentShaderSource(ShaderProgram program) {
+    std::string source = program == ShaderProgram::GreyScale ? greyScaleShader : plainShader;
+    return engine::Bytes(source.begin(), source.end());
+}
+
+engine::Bytes catalogueFile(const std::vector<CatalogueAsset>& entries) {
+    engine::ValueMap games;
+    for (const auto& entry : entries) games[entry.key] = entry.record;
+    engine::ValueMap root;
+    root["zemaad"] = std::move(games);
+    root["zemaadReward"] = engine::ValueMap{};
+    return engine::serializePropertyList(engine::Value(std::move(root)));
+}
+
+engine::Value sheetPropertyList(const SheetAsset& sheet, const std::string& pictureFileName) {
+    engine::ValueMap frames;
+    const std::string size = "{" + text(sheet.frameWidth) + "," + text(sheet.frameHeight) + "}";
+    for (std::size_t i = 0; i < sheet.frames.size(); ++i) {
+        engine::ValueMap frame;
+        frame["frame"] = "{{" + text(static_cast<int>(i) * sheet.frameWidth) + ",0}," + size + "}";
+        frame["offset"] = "{0,0}";
+        frame["sourceSize"] = size;
+        frames[sheet.frames[i]] = std::move(frame);
+    }
+    engine::ValueMap metadata;
+    metadata["textureFileName"] = pictureFileName;
+    metadata["size"] =
+        "{" + text(sheet.frameWidth * static_cast<int>(sheet.frames.size())) + "," + text(sheet.frameHeight) + "}";
+    engine::ValueMap root;
+    root["frames"] = std::move(frames);
+    root["metadata"] = std::move(metadata);
+    return engine::Value(std::move(root));
+}
+
+PackResult writePack(const Manifest& manifest, const std::string& root, const PackOptions& options) {
+    PackResult result;
+
+    // Everything that could stop the run is checked before the first file is written.
+    std::map<std::string, std::string> fontSources;
+    for (const auto& asset : manifest.assets) {
+        auto* font = std::get_if<FontAsset>(&asset);
+        if (!font) continue;
+        std::string source = findSystemFont(font->systemFont, options.fontFolders);
+        if (source.empty()) result.errors.push_back("system font not found: " + font->systemFont);
+        fontSources[font->path] = source;
+    }
+    std::shared_ptr<engine::Font> labelFont;
+    if (hasLabels(manifest)) {
+        std::string source = findSystemFont(options.labelFont, options.fontFolders);
+        if (!source.empty()) labelFont = engine::FontCache::shared().get(source);
+        if (!labelFont) result.errors.push_back("label font not found or not readable: " + options.labelFont);
+    }
+    if (!result.ok()) return result;
+
+    Writer write(root, result);
+    std::vector<ImageJob> images;
+    // Labels are rendered here, on this thread; the shapes are painted by the workers.
+    auto addPicture = [&](const PictureAsset& picture) {
+        LabelImage label = labelFont && !picture.label.empty() ? renderPictureLabel(picture, *labelFont) : LabelImage{};
+        images.push_back({picture.path,
+                          [picture, label = std::move(label)] {
+                              engine::Image image = paintShape(picture);
+                              stampLabel(image, label);
+                              return image;
+                          },
+                          {}});
+    };
+    std::map<std::string, std::vector<CatalogueAsset>> catalogues;
+    std::vector<std::string> catalogueOrder;
+    for (const auto& asset : manifest.assets) {
+        if (auto* p = std::get_if<PictureAsset>(&asset)) {
+            addPicture(*p);
+        } else if (auto* f = std::get_if<FontAsset>(&asset)) {
+            write.copy(f->path, fontSources[f->path]);
+        } else if (auto* s = std::get_if<SoundAsset>(&asset)) {
+            write.bytes(s->path, encodeWav(synthesize(s->kind)));
+        } else if (auto* sheet = std::get_if<SheetAsset>(&asset)) {
+            std::string picture = filesOf(asset)[1];
+            write.bytes(sheet->path, engine::serializePropertyList(sheetPropertyList(*sheet, fileNameOf(picture))));
+            images.push_back({picture,
+                              [sheet = *sheet] {
+                                  return paintBurstFrames(sheet.frameWidth, sheet.frameHeight,
+                                                          static_cast<int>(sheet.frames.size()), sheet.colour);
+                              },
+                              {}});
+        } else if (auto* particles = std::get_if<ParticlesAsset>(&asset)) {
+            write.bytes(particles->path,
+                        engine::serializePropertyList(engine::ParticleDesign::burst(particles->texture).toValue()));
+            images.push_back(
+                {folderOf(particles->path) + particles->texture,
+                 [size = particles->textureSize, colour = particles->colour] { return paintGlow(size, colour); },
+                 {}});
+        } else if (auto* shader = std::get_if<ShaderAsset>(&asset)) {
+            write.bytes(shader->path, fragmentShaderSource(shader->program));
+        } else if (auto* entry = std::get_if<CatalogueAsset>(&asset)) {
+            if (!catalogues.count(entry->path)) catalogueOrder.push_back(entry->path);
+            catalogues[entry->path].push_back(*entry);
+        } else if (auto* db = std::get_if<SqliteAsset>(&asset)) {
+            write.emptyDatabase(db->path);
+        } else if (auto* skeleton = std::get_if<SkeletonAsset>(&asset)) {
+            PictureAsset face{skeleton->path + ".png", skeleton->width, skeleton->height, Shape::Round,
+                              skeleton->colour,        skeleton->label};
+            auto logo = engine::makeLogoAnimation(fileNameOf(face.path), skeleton->width, skeleton->height);
+            std::string atlas = engine::writeAtlas(logo.atlas);
+            write.bytes(skeleton->path + ".skel", engine::writeSkeleton(logo.skeleton));
+            write.bytes(skeleton->path + ".atlas", engine::Bytes(atlas.begin(), atlas.end()));
+            addPicture(face);
+        }
+    }
+    for (const auto& path : catalogueOrder) write.bytes(path, catalogueFile(catalogues[path]));
+    write.images(images);
+    std::sort(result.written.begin(), result.written.end());
+    return result;
+}
+
+}  // namespace assetgen

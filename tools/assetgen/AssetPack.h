@@ -1,0 +1,40 @@
+// AssetPack: writes the files of a manifest under a pack root, the folder the game reads its
+// pictures, fonts, sounds, property lists, shaders, databases and skeletons from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Value.h"
+#include "tools/assetgen/Manifest.h"
+
+namespace assetgen {
+
+struct PackOptions {
+    // Folders searched, in order, for the system font files that font lines name.
+    std::vector<std::string> fontFolders;
+    // The font that picture labels are written in, found like a system font.
+    std::string labelFont = "dejavu/DejaVuSans-Bold.ttf";
+};
+
+struct PackResult {
+    std::vector<std::string> written;  // files written, relative to the root, sorted
+    std::vector<std::string> errors;
+    bool ok() const { return errors.empty(); }
+};
+
+// The full path of a system font file; empty when no folder holds it.
+std::string findSystemFont(const std::string& file, const std::vector<std::string>& folders);
+
+// Checks first that every system font can be found (nothing is written otherwise), then
+// writes every asset, creating folders as needed and replacing files that are there.
+PackResult writePack(const Manifest& manifest, const std::string& root, const PackOptions& options);
+
+// The contents of single assets, for the writer and for tests.
+engine::Bytes fragmentShaderSource(ShaderProgram program);
+// The catalogue file of all `entries` (which share one path).
+engine::Bytes catalogueFile(const std::vector<CatalogueAsset>& entries);
+// The sheet's property list, its picture named `pictureFileName`.
+engine::Value sheetPropertyList(const SheetAsset& sheet, const std::string& pictureFileName);
+
+}  // namespace assetgen

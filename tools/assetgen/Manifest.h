@@ -1,0 +1,119 @@
+// Manifest: the list of placeholder assets the pack holds, one asset a line, and its parser.
+// Later steps add an asset by adding a line; the line formats are in manifest.txt.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Color.h"
+
+namespace assetgen {
+
+// How a picture's colour is laid out over its (otherwise transparent) area.
+enum class Shape {
+    Fill,    // the whole picture, shaded from top to bottom: backgrounds, pages
+    Round,   // a rounded rectangle with an outline: buttons, bars, boxes
+    Disc,    // an ellipse filling the picture: round buttons, icons, items
+    Glow,    // a soft spot fading out towards the edge
+    Ground,  // a band over the lower third: front layers laid over a backdrop
+    Text,    // nothing but the label, in the colour given: letters
+};
+
+// A PNG picture; under a ".jpg" name too, as the engine reads pictures by their content.
+struct PictureAsset {
+    std::string path;
+    int width = 0;
+    int height = 0;
+    Shape shape = Shape::Fill;
+    engine::Color4 colour;
+    std::string label;  // may be empty
+};
+
+struct FontAsset {
+    std::string path;
+    std::string systemFont;  // a file name under one of the system font folders, or an absolute path
+};
+
+enum class SoundKind { Tap, Click, Ding, Chime, Buzz, Whoosh, Boom, Music, Tune };
+
+struct SoundAsset {
+    std::string path;
+    SoundKind kind = SoundKind::Tap;
+};
+
+// A sprite sheet: the property list at `path`, its picture beside it (same name, ".png") and
+// the frames, in a row, each drawn as one step of a burst.
+struct SheetAsset {
+    std::string path;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    engine::Color4 colour;
+    std::vector<std::string> frames;
+};
+
+// A particle burst: the property list at `path` and its picture, a glow named `texture` beside it.
+struct ParticlesAsset {
+    std::string path;
+    std::string texture;
+    int textureSize = 0;
+    engine::Color4 colour;
+};
+
+enum class ShaderProgram { GreyScale, Plain };
+
+struct ShaderAsset {
+    std::string path;
+    ShaderProgram program = ShaderProgram::Plain;
+};
+
+// One game of the own-ad catalogue; lines with the same path make one catalogue file.
+struct CatalogueAsset {
+    std::string path;
+    std::string key;
+    std::string record;  // "name,packageId,iconFile,storeId,loadingPicture"
+};
+
+// A valid SQLite database without tables.
+struct SqliteAsset {
+    std::string path;
+};
+
+// A logo animation: `path` + ".skel", `path` + ".atlas" and its picture `path` + ".png".
+struct SkeletonAsset {
+    std::string path;
+    int width = 0;
+    int height = 0;
+    engine::Color4 colour;
+    std::string label;
+};
+
+using Asset = std::variant<PictureAsset, FontAsset, SoundAsset, SheetAsset, ParticlesAsset, ShaderAsset, CatalogueAsset,
+                           SqliteAsset, SkeletonAsset>;
+
+struct ManifestLine {
+    std::optional<Asset> asset;  // none for a blank line or a comment
+    std::string error;           // non-empty when the line is bad
+};
+
+// One line of the manifest. A line starting with "#" is a comment; words are separated by
+// blanks, and a word in double quotes may hold blanks.
+ManifestLine parseManifestLine(const std::string& line);
+
+struct Manifest {
+    std::vector<Asset> assets;
+    std::vector<std::string> errors;  // "line N: ..." for every bad line
+    bool ok() const { return errors.empty(); }
+};
+
+// Every line of a manifest, and the checks across lines: no two assets write the same file.
+Manifest parseManifest(const std::string& text);
+
+// The files (relative to the pack root) that an asset writes.
+std::vector<std::string> filesOf(const Asset& asset);
+
+// "#RRGGBB" or "#RRGGBBAA".
+std::optional<engine::Color4> parseColour(const std::string& text);
+
+}  // namespace assetgen
