@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,6 +16,25 @@ namespace engine {
 using HostValue = std::variant<std::monostate, std::string, int, bool, double>;
 using HostArgs = std::vector<HostValue>;
 
+// The value kinds that cross the bridge: JNI's V, Ljava/lang/String;, I, Z and D.
+enum class HostType { Void, String, Int, Bool, Double };
+
+// A JNI method signature such as "(Ljava/lang/String;I)Z", read into value kinds.
+struct HostSignature {
+    std::vector<HostType> parameters;
+    HostType result = HostType::Void;
+
+    // Absent when the text is not a signature or names a kind the bridge does not carry.
+    static std::optional<HostSignature> parse(const std::string& jni);
+    // Whether `args` has one value of the right kind per parameter.
+    bool accepts(const HostArgs& args) const;
+};
+
+// The empty answer of a kind: monostate, "", 0, false or 0.0.
+HostValue emptyHostValue(HostType type);
+
+// One implementation per host (the desktop host, the JNI bridge). Class names are the short
+// Java class names ("FirebaseManager"); an implementation resolves them inside its package.
 class HostBridge {
 public:
     virtual ~HostBridge() = default;
@@ -39,18 +60,23 @@ public:
     }
 };
 
-// The library's native entry points, by Java class and method name, as the host sees them.
+// The library's native entry points, by short Java class name and method name, as the host
+// sees them. The game registers them at start-up; a host delivers its callbacks through
+// `invoke`, which may come from any thread (an entry point then runs on that thread).
 class NativeEntryPoints {
 public:
     using EntryPoint = std::function<void(const HostArgs&)>;
 
     static NativeEntryPoints& shared();
+    // Replaces an entry point of the same class and method.
     void add(const std::string& className, const std::string& method, EntryPoint entry);
     // False when no such entry point exists.
     bool invoke(const std::string& className, const std::string& method, const HostArgs& args) const;
     bool has(const std::string& className, const std::string& method) const;
+    void clear();
 
 private:
+    mutable std::mutex mutex_;
     std::map<std::pair<std::string, std::string>, EntryPoint> entries_;
 };
 

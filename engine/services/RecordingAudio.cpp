@@ -1,0 +1,58 @@
+// RecordingAudio.cpp: the recorder's bookkeeping.
+#include "engine/services/RecordingAudio.h"
+
+#include <algorithm>
+
+#include "engine/runtime/Clock.h"
+
+namespace engine {
+
+RecordingAudio::RecordingAudio(const Clock& clock) : clock_(clock) {}
+
+void RecordingAudio::playMusic(const std::string& path, bool loop) {
+    if (shutDown_) return;
+    music_ = Music{path, loop, false};
+}
+
+void RecordingAudio::stopMusic() { music_.reset(); }
+
+void RecordingAudio::pauseMusic() {
+    if (music_) music_->paused = true;
+}
+
+void RecordingAudio::resumeMusic() {
+    if (music_) music_->paused = false;
+}
+
+bool RecordingAudio::isMusicPlaying() const { return music_ && !music_->paused; }
+
+unsigned RecordingAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+    if (shutDown_) return 0;
+    Effect effect;
+    effect.id = nextId_++;
+    effect.path = path;
+    effect.loop = loop;
+    effect.pitch = pitch;
+    effect.pan = pan;
+    effect.gain = gain;
+    effect.time = clock_.now();
+    effects_.push_back(effect);
+    return effect.id;
+}
+
+void RecordingAudio::setEffectsVolume(float volume) {
+    // Written so that NaN becomes 0 as well.
+    effectsVolume_ = volume > 0 ? std::min(volume, 1.0f) : 0.0f;
+}
+
+void RecordingAudio::stopAllEffects() {
+    for (Effect& effect : effects_) effect.stopped = true;
+}
+
+void RecordingAudio::shutDown() {
+    stopMusic();
+    stopAllEffects();
+    shutDown_ = true;
+}
+
+}  // namespace engine

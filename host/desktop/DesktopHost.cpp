@@ -1,0 +1,475 @@
+// DesktopHost.cpp: the simulated host classes, their timed answers and the call log.
+#include "host/desktop/DesktopHost.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <ostream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/runtime/Clock.h"
+#include "engine/services/SettingsStore.h"
+
+namespace host {
+
+using engine::HostArgs;
+using engine::HostValue;
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+namespace {
+
+// The host's Java classes and the signatures they use.
+constexpr const char* firebaseClass = "FirebaseManager";
+constexpr const char* trackerClass = "ZEMAGoogleAnalytics";
+constexpr const char* tenjinClass = "TenjinManager";
+constexpr const char* audienceClass = "FBAudienceNetworkManager";
+constexpr const char* applicationClass = "ApplicationManager";
+constexpr const char* feedbackClass = "FeedbackHelper";
+constexpr const char* activityClass = "TellosaurActivity";
+
+constexpr const char* noArguments = "()V";
+constexpr const char* oneString = "(Ljava/lang/String;)V";
+constexpr const char* twoStrings = "(Ljava/lang/String;Ljava/lang/String;)V";
+constexpr const char* returnsString = "()Ljava/lang/String;";
+constexpr const char* returnsBool = "()Z";
+constexpr const char* analyticsEvent = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V";
+
+constexpr const char* deviceName = "Desktop";
+constexpr const char* deviceUdid = "desktop-0000000000000000";
+constexpr const char* rewardType = "coins";
+constexpr const char* noFill = "No fill";
+constexpr double rewardAmount = 10;
+// Frame times are sums of 1/60; a due time is reached within this much.
+constexpr double dueSlack = 1e-6;
+
+const std::array<const char*, adKindCount> adKeys = {"admobRewarded", "admobInterstitial", "fbRewarded",
+                                                     "fbInterstitial"};
+
+bool isAdmob(AdKind kind) { return kind == AdKind::AdmobRewarded || kind == AdKind::AdmobInterstitial; }
+bool isRewarded(AdKind kind) { return kind == AdKind::AdmobRewarded || kind == AdKind::FbRewarded; }
+
+const std::string& text(const HostArgs& args, std::size_t i) { return std::get<std::string>(args[i]); }
+
+bool fitsInt(const Json& value) {
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    if (!value.is_number_integer()) return false;
+    auto number = value.get<std::int64_t>();
+    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+}
+
+// Reading the configuration: each step names the key it failed on.
+class ConfigReader {
+public:
+    explicit ConfigReader(std::string* error) : error_(error) {}
+
+    bool fail(const std::string& where, const std::string& problem) {
+        if (error_) *error_ = where + ": " + problem;
+        return false;
+    }
+
+    bool onlyKeys(const Json& object, const std::string& where, std::initializer_list<const char*> known) {
+        if (!object.is_object()) return fail(where, "expected an object");
+        for (const auto& item : object.items()) {
+            const std::string& key = item.key();
+            if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
+                std::string name = where;
+                if (!name.empty()) name += '.';
+                name += key;
+                return fail(name, "unknown key");
+            }
+        }
+        return true;
+    }
+
+    bool readText(const Json& object, const char* key, const std::string& where, std::string& out) {
+        if (!object.contains(key)) return true;
+        if (!object[key].is_string()) return fail(where + key, "expected a text");
+        out = object[key].get<std::string>();
+        return true;
+    }
+
+    bool readBool(const Json& object, const char* key, const std::string& where, bool& out) {
+        if (!object.contains(key)) return true;
+        if (!object[key].is_boolean()) return fail(where + key, "expected true or false");
+        out = object[key].get<bool>();
+        return true;
+    }
+
+    bool readSeconds(const Json& value, const std::string& where, double& out) {
+        if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
+            return fail(where, "expected a number of seconds, 0 or more");
+        out = value.get<double>();
+        return true;
+    }
+
+    bool readSettings(const Json& json, DesktopHostConfig& config) {
+        if (!json.is_object()) return fail("settings", "expected an object");
+        for (const auto& [key, value] : json.items()) {
+            if (value.is_string())
+                config.settings[key] = value.get<std::string>();
+            else if (value.is_boolean())
+                config.settings[key] = value.get<bool>();
+            else if (fitsInt(value))
+                config.settings[key] = value.get<int>();
+            else
+                return fail("settings." + key, "expected a text, a whole number or true/false");
+        }
+        return true;
+    }
+
+    bool readDevice(const Json& json, DesktopHostConfig::Device& device) {
+        if (!onlyKeys(json, "device", {"osVersion", "packageName", "appVersion", "connected"})) return false;
+        return readText(json, "osVersion", "device.", device.osVersion) &&
+               readText(json, "packageName", "device.", device.packageName) &&
+               readText(json, "appVersion", "device.", device.appVersion) &&
+               readBool(json, "connected", "device.", device.connected);
+    }
+
+    bool readInstalled(const Json& json, std::set<std::string>& installed) {
+        if (!json.is_array()) return fail("installed", "expected a list of package ids");
+        for (const Json& id : json) {
+            if (!id.is_string()) return fail("installed", "expected a list of package ids");
+            installed.insert(id.get<std::string>());
+        }
+        return true;
+    }
+
+    bool readRemoteConfig(const Json& json, std::map<std::string, std::string>& values) {
+        if (!json.is_object()) return fail("remoteConfig", "expected an object");
+        for (const auto& [key, value] : json.items()) {
+            if (!value.is_string()) return fail("remoteConfig." + key, "expected a text");
+            values[key] = value.get<std::string>();
+        }
+        return true;
+    }
+
+    bool readAd(const Json& json, const std::string& where, AdBehaviour& ad) {
+        if (!onlyKeys(json, where, {"load", "after", "watch", "complete"})) return false;
+        if (json.contains("load")) {
+            const Json& load = json["load"];
+            if (load == "ok")
+                ad.load = AdBehaviour::Load::Ok;
+            else if (load == "fail")
+                ad.load = AdBehaviour::Load::Fail;
+            else if (load == "never")
+                ad.load = AdBehaviour::Load::Never;
+            else
+                return fail(where + ".load", "expected \"ok\", \"fail\" or \"never\"");
+        }
+        if (json.contains("after") && !readSeconds(json["after"], where + ".after", ad.after)) return false;
+        if (json.contains("watch") && !readSeconds(json["watch"], where + ".watch", ad.watch)) return false;
+        return readBool(json, "complete", where + ".", ad.complete);
+    }
+
+    bool readAds(const Json& json, DesktopHostConfig& config) {
+        if (!onlyKeys(json, "ads", {adKeys[0], adKeys[1], adKeys[2], adKeys[3]})) return false;
+        for (std::size_t i = 0; i < adKindCount; ++i) {
+            if (json.contains(adKeys[i]) && !readAd(json[adKeys[i]], std::string("ads.") + adKeys[i], config.ads[i]))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::string* error_;
+};
+
+OrderedJson valueJson(const HostValue& value) {
+    return std::visit(
+        [](const auto& v) -> OrderedJson {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
+                return nullptr;
+            else
+                return v;
+        },
+        value);
+}
+
+std::string describe(const std::string& className, const std::string& method, const std::string& signature) {
+    return className + "." + method + " " + signature;
+}
+
+}  // namespace
+
+std::optional<DesktopHostConfig> DesktopHostConfig::fromJson(const nlohmann::json& json, std::string* error) {
+    ConfigReader reader(error);
+    DesktopHostConfig config;
+    if (!reader.onlyKeys(json, "", {"settings", "device", "installed", "remoteConfig", "remoteFetchAfter", "ads"}))
+        return std::nullopt;
+    if (json.contains("settings") && !reader.readSettings(json["settings"], config)) return std::nullopt;
+    if (json.contains("device") && !reader.readDevice(json["device"], config.device)) return std::nullopt;
+    if (json.contains("installed") && !reader.readInstalled(json["installed"], config.installed)) return std::nullopt;
+    if (json.contains("remoteConfig") && !reader.readRemoteConfig(json["remoteConfig"], config.remoteConfig))
+        return std::nullopt;
+    if (json.contains("remoteFetchAfter")) {
+        double seconds = 0;
+        if (!reader.readSeconds(json["remoteFetchAfter"], "remoteFetchAfter", seconds)) return std::nullopt;
+        config.remoteFetchAfter = seconds;
+    }
+    if (json.contains("ads") && !reader.readAds(json["ads"], config)) return std::nullopt;
+    return config;
+}
+
+std::optional<DesktopHostConfig> DesktopHostConfig::fromText(const std::string& text, std::string* error) {
+    Json json = Json::parse(text, nullptr, false);
+    if (json.is_discarded()) {
+        if (error) *error = "not JSON";
+        return std::nullopt;
+    }
+    return fromJson(json, error);
+}
+
+std::optional<DesktopHostConfig> DesktopHostConfig::load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::stringstream content;
+    content << in.rdbuf();
+    std::string problem;
+    std::optional<DesktopHostConfig> config = fromText(content.str(), &problem);
+    if (!config && error) *error = path + ": " + problem;
+    return config;
+}
+
+DesktopHost::DesktopHost(DesktopHostConfig config, const engine::Clock& clock, engine::SettingsStore* settings,
+                         engine::NativeEntryPoints& entryPoints)
+    : config_(std::move(config)), clock_(clock), entryPoints_(entryPoints), start_(clock.now()) {
+    if (settings) {
+        for (const auto& [key, value] : config_.settings) {
+            if (const auto* s = std::get_if<std::string>(&value))
+                settings->setString(key, *s);
+            else if (const auto* i = std::get_if<int>(&value))
+                settings->setInt(key, *i);
+            else
+                settings->setBool(key, std::get<bool>(value));
+        }
+        settings->flush();
+    }
+    addMethods();
+    if (config_.remoteFetchAfter) {
+        after(*config_.remoteFetchAfter, [this] { deliver(firebaseClass, "onRemoteFetchComplete", "(Z)V", {true}); });
+    }
+}
+
+DesktopHost::~DesktopHost() = default;
+
+void DesktopHost::define(const std::string& className, const std::string& method, const std::string& signature,
+                         Method body) {
+    methods_[{className, method, signature}] = std::move(body);
+}
+
+void DesktopHost::addMethods() {
+    auto nothing = [](const HostArgs&) -> HostValue { return {}; };
+    auto answer = [](const HostValue& value) { return [value](const HostArgs&) { return value; }; };
+
+    for (const char* method : {"initFireAnalytics", "initRemoteConfig", "initAdmob", "initInterstitialAd"})
+        define(firebaseClass, method, noArguments, nothing);
+    define(firebaseClass, "logAnalyticEvent", analyticsEvent, nothing);
+    define(firebaseClass, "getRemoteConfigValue", "(Ljava/lang/String;)Ljava/lang/String;", [this](const HostArgs& a) {
+        auto found = config_.remoteConfig.find(text(a, 0));
+        return HostValue(found == config_.remoteConfig.end() ? std::string{} : found->second);
+    });
+    define(firebaseClass, "loadRewardedVideoAd", oneString, [this](const HostArgs& a) {
+        loadAd(AdKind::AdmobRewarded, text(a, 0));
+        return HostValue{};
+    });
+    define(firebaseClass, "loadInterstitialAd", oneString, [this](const HostArgs& a) {
+        loadAd(AdKind::AdmobInterstitial, text(a, 0));
+        return HostValue{};
+    });
+    define(firebaseClass, "showRewardedAd", noArguments, [this](const HostArgs&) {
+        showAd(AdKind::AdmobRewarded);
+        return HostValue{};
+    });
+    define(firebaseClass, "showInterstitialAd", noArguments, [this](const HostArgs&) {
+        showAd(AdKind::AdmobInterstitial);
+        return HostValue{};
+    });
+    define(firebaseClass, "isAdsAvailable", returnsBool,
+           [this](const HostArgs&) { return HostValue(isAdReady(AdKind::AdmobRewarded)); });
+    define(firebaseClass, "isInterstitialAdsAvailable", returnsBool,
+           [this](const HostArgs&) { return HostValue(isAdReady(AdKind::AdmobInterstitial)); });
+
+    define(trackerClass, "initGoogleAnalytics", noArguments, nothing);
+    define(trackerClass, "sendGoogleAnalyticsEvent", analyticsEvent, nothing);
+    define(tenjinClass, "initTenjin", oneString, nothing);
+    define(tenjinClass, "logAnalyticEvent", "(Ljava/lang/String;Ljava/lang/String;I)V", nothing);
+
+    define(audienceClass, "initRewardedAd", noArguments, nothing);
+    define(audienceClass, "loadRewardedAd", oneString, [this](const HostArgs& a) {
+        loadAd(AdKind::FbRewarded, text(a, 0));
+        return HostValue{};
+    });
+    // Creating the interstitial also loads it.
+    define(audienceClass, "initInterstitialAd", oneString, [this](const HostArgs& a) {
+        loadAd(AdKind::FbInterstitial, text(a, 0));
+        return HostValue{};
+    });
+    define(audienceClass, "showRewardedAd", noArguments, [this](const HostArgs&) {
+        showAd(AdKind::FbRewarded);
+        return HostValue{};
+    });
+    define(audienceClass, "showInterstitialAd", noArguments, [this](const HostArgs&) {
+        showAd(AdKind::FbInterstitial);
+        return HostValue{};
+    });
+    define(audienceClass, "isRewardedAdLoaded", returnsBool,
+           [this](const HostArgs&) { return HostValue(isAdReady(AdKind::FbRewarded)); });
+    define(audienceClass, "isInterstitialAdLoaded", returnsBool,
+           [this](const HostArgs&) { return HostValue(isAdReady(AdKind::FbInterstitial)); });
+
+    define(applicationClass, "getApplicationPackageName", returnsString, answer(config_.device.packageName));
+    define(applicationClass, "getDeviceUDID", returnsString, answer(std::string(deviceUdid)));
+    define(applicationClass, "getDeviceOSVersion", returnsString, answer(config_.device.osVersion));
+    define(applicationClass, "getDeviceName", returnsString, answer(std::string(deviceName)));
+    define(applicationClass, "isConnectedToInternet", returnsBool, answer(config_.device.connected));
+    define(applicationClass, "isGameInstalledWithPackageName", "(Ljava/lang/String;)Z",
+           [this](const HostArgs& a) { return HostValue(config_.installed.count(text(a, 0)) > 0); });
+    for (const char* method : {"setUserIdentifier", "setUserEmail", "setUserName", "startInstalledGameWithPackageName"})
+        define(applicationClass, method, oneString, nothing);
+    define(applicationClass, "setString", twoStrings, nothing);
+    define(applicationClass, "startGameFromPlayStoreWithPackageName", twoStrings, nothing);
+
+    define(feedbackClass, "generateFeedback", "(I)V", nothing);
+    define(activityClass, "showLocalNotification",
+           "(Ljava/lang/String;Ljava/lang/String;IILjava/lang/String;Ljava/lang/String;)V", nothing);
+    define(activityClass, "cancelLocalNotification", "(I)V", nothing);
+    define(activityClass, "notificationCheck", noArguments, nothing);
+}
+
+HostValue DesktopHost::call(const std::string& className, const std::string& method, const std::string& signature,
+                            const HostArgs& args) {
+    std::optional<engine::HostSignature> parsed = engine::HostSignature::parse(signature);
+    HostValue empty = parsed ? engine::emptyHostValue(parsed->result) : HostValue{};
+    HostValue result = empty;
+    auto found = methods_.find({className, method, signature});
+    if (found == methods_.end()) {
+        engine::log("DesktopHost: no host method %s", describe(className, method, signature).c_str());
+    } else if (!parsed->accepts(args)) {
+        engine::log("DesktopHost: arguments do not fit %s", describe(className, method, signature).c_str());
+    } else {
+        result = found->second(args);
+    }
+    record({elapsed(), false, className, method, signature, args, result});
+    return result;
+}
+
+double DesktopHost::elapsed() const { return clock_.now() - start_; }
+
+void DesktopHost::after(double seconds, std::function<void()> deliver) {
+    pending_.push_back({elapsed() + seconds, nextOrder_++, std::move(deliver)});
+}
+
+void DesktopHost::tick() {
+    double now = elapsed() + dueSlack;
+    // Taken out before any runs, so what they schedule waits for the next tick.
+    std::vector<Pending> due;
+    auto split = std::stable_partition(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.due > now; });
+    due.assign(std::make_move_iterator(split), std::make_move_iterator(pending_.end()));
+    pending_.erase(split, pending_.end());
+    std::sort(due.begin(), due.end(),
+              [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    for (Pending& p : due) p.deliver();
+}
+
+void DesktopHost::loadAd(AdKind kind, const std::string& unitId) {
+    const AdBehaviour& behaviour = config_.ad(kind);
+    slots_[static_cast<std::size_t>(kind)].unitId = unitId;
+    if (behaviour.load == AdBehaviour::Load::Never) return;
+    bool loads = behaviour.load == AdBehaviour::Load::Ok;
+    after(behaviour.after, [this, kind, loads] { answerLoad(kind, loads); });
+}
+
+void DesktopHost::answerLoad(AdKind kind, bool loaded) {
+    AdSlot& slot = slots_[static_cast<std::size_t>(kind)];
+    slot.loaded = loaded;
+    // The interstitial classes have no load callbacks: their ads only become available.
+    if (!isRewarded(kind)) return;
+    if (kind == AdKind::AdmobRewarded) {
+        deliver(firebaseClass, loaded ? "onFireAdmobRewardedVideoAdLoaded" : "onFireAdmobRewardedVideoAdFailedToLoad",
+                oneString, {slot.unitId});
+    } else if (loaded) {
+        deliver(audienceClass, "onRewardedAdLoaded", oneString, {slot.unitId});
+    } else {
+        deliver(audienceClass, "onRewardedError", twoStrings, {slot.unitId, std::string(noFill)});
+    }
+}
+
+void DesktopHost::showAd(AdKind kind) {
+    AdSlot& slot = slots_[static_cast<std::size_t>(kind)];
+    if (!slot.loaded || slot.showing) return;
+    slot.loaded = false;
+    slot.showing = true;
+    after(config_.ad(kind).watch, [this, kind] { endShow(kind); });
+}
+
+// An interstitial reports its end through its network's rewarded-video callbacks, the only
+// ones through which the library learns that a shown ad went away.
+void DesktopHost::endShow(AdKind kind) {
+    AdSlot& slot = slots_[static_cast<std::size_t>(kind)];
+    slot.showing = false;
+    bool complete = config_.ad(kind).complete;
+    if (isAdmob(kind)) {
+        if (complete) {
+            deliver(firebaseClass, "onFireAdMobRewarded", "(Ljava/lang/String;Ljava/lang/String;D)V",
+                    {slot.unitId, std::string(rewardType), rewardAmount});
+        }
+        deliver(firebaseClass, "onFireAdmobRewardedVideoAdClosed", oneString, {slot.unitId});
+    } else {
+        if (complete) {
+            deliver(audienceClass, "onRewardedVideoCompleted", "(DLjava/lang/String;)V", {rewardAmount, slot.unitId});
+        }
+        deliver(audienceClass, "onRewardedVideoClosed", oneString, {slot.unitId});
+    }
+}
+
+void DesktopHost::deliver(const std::string& className, const std::string& method, const std::string& signature,
+                          const HostArgs& args) {
+    // Recorded before the entry point runs, so that the calls it makes follow it in the log.
+    record({elapsed(), true, className, method, signature, args, entryPoints_.has(className, method)});
+    entryPoints_.invoke(className, method, args);
+}
+
+void DesktopHost::record(HostEvent event) {
+    history_.push_back(std::move(event));
+    if (callLog_) {
+        // Text that is not UTF-8 is written with replacement characters rather than failing.
+        *callLog_ << toJson(history_.back()).dump(-1, ' ', false, OrderedJson::error_handler_t::replace) << '\n'
+                  << std::flush;
+    }
+}
+
+nlohmann::ordered_json DesktopHost::toJson(const HostEvent& event) {
+    nlohmann::ordered_json line;
+    line["t"] = std::round(event.t * 1000) / 1000;
+    line["dir"] = event.callback ? "callback" : "call";
+    line["class"] = event.className;
+    line["method"] = event.method;
+    line["sig"] = event.signature;
+    line["args"] = nlohmann::ordered_json::array();
+    for (const HostValue& arg : event.args) line["args"].push_back(valueJson(arg));
+    line["ret"] = valueJson(event.ret);
+    return line;
+}
+
+std::vector<HostEvent> DesktopHost::callsTo(const std::string& method) const {
+    std::vector<HostEvent> found;
+    for (const HostEvent& event : history_)
+        if (!event.callback && event.method == method) found.push_back(event);
+    return found;
+}
+
+std::vector<HostEvent> DesktopHost::callbacksOf(const std::string& method) const {
+    std::vector<HostEvent> found;
+    for (const HostEvent& event : history_)
+        if (event.callback && event.method == method) found.push_back(event);
+    return found;
+}
+
+}  // namespace host
