@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -74,8 +75,8 @@ int clampedInt(double value) {
 }
 
 int clampedInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Shortest text that reads back as the same number.
@@ -85,6 +86,24 @@ std::string shortestText(Real value) {
     auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     if (error != std::errc()) return {};
     return std::string(buffer.data(), end);
+}
+
+// Failures that say a file cannot be used just now, not that it is no store.
+bool isPassing(int code) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_AUTH:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Runs one statement that returns at most a row; its first column as text (empty when it
@@ -126,7 +145,13 @@ public:
     }
 
     void request() {
-        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        if (!worker_.joinable()) {
+            try {
+                worker_ = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                return;  // no thread to spare: the log is copied back when the store closes
+            }
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requested_ = true;
@@ -169,13 +194,14 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path) {
 
 SqliteSettingsStore::SqliteSettingsStore(std::string path) : path_(std::move(path)) {
     std::string problem;
-    bool ready = fileExists(path_) ? attach(problem) : createFresh(problem) && attach(problem);
-    if (!ready && fileExists(path_)) {
+    auto attachFresh = [&] { return createFresh(problem) ? attach(problem) : Attached::Unavailable; };
+    Attached attached = fileExists(path_) ? attach(problem) : attachFresh();
+    if (attached == Attached::NotAStore) {
         moveAside(problem);
-        ready = createFresh(problem) && attach(problem);
+        attached = attachFresh();
     }
-    if (!ready) log("Settings store %s cannot be created (%s); settings are kept in memory only", path_.c_str(),
-                    problem.c_str());
+    if (attached != Attached::Ready)
+        log("Settings store %s cannot be used (%s); settings are kept in memory only", path_.c_str(), problem.c_str());
 }
 
 SqliteSettingsStore::~SqliteSettingsStore() {
@@ -183,21 +209,21 @@ SqliteSettingsStore::~SqliteSettingsStore() {
     close();
 }
 
-bool SqliteSettingsStore::attach(std::string& problem) {
+SqliteSettingsStore::Attached SqliteSettingsStore::attach(std::string& problem) {
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         problem = "not a file";
-        return false;
+        return Attached::NotAStore;
     }
     // SQLite takes an empty file for an empty database; the store never leaves one.
     if (st.st_size == 0) {
         problem = "empty file";
-        return false;
+        return Attached::NotAStore;
     }
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
         close();
-        return false;
+        return Attached::Unavailable;
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs);
 
@@ -229,14 +255,18 @@ bool SqliteSettingsStore::attach(std::string& problem) {
         }
         Entry entry{static_cast<Kind>(*kind), Value(), false};
         switch (entry.kind) {
-            case Kind::Int: entry.value = Value(static_cast<std::int64_t>(sqlite3_column_int64(select, 2))); break;
-            case Kind::Bool: entry.value = Value(sqlite3_column_int64(select, 2) != 0); break;
+            case Kind::Int:
+                entry.value = Value(static_cast<std::int64_t>(sqlite3_column_int64(select, 2)));
+                break;
+            case Kind::Bool:
+                entry.value = Value(sqlite3_column_int64(select, 2) != 0);
+                break;
             case Kind::Float:
             case Kind::Double:
                 // SQLite keeps a NaN as NULL.
-                entry.value = Value(sqlite3_column_type(select, 2) == SQLITE_NULL
-                                        ? std::numeric_limits<double>::quiet_NaN()
-                                        : sqlite3_column_double(select, 2));
+                entry.value =
+                    Value(sqlite3_column_type(select, 2) == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
+                                                                        : sqlite3_column_double(select, 2));
                 break;
             case Kind::String: {
                 const unsigned char* text = sqlite3_column_text(select, 2);
@@ -275,14 +305,16 @@ bool SqliteSettingsStore::attach(std::string& problem) {
     prepare("ROLLBACK", &rollback_);
 
     if (!ok) {
+        // The last failed call's code tells a locked or unreadable store from a file that is none.
+        Attached outcome = isPassing(sqlite3_errcode(db_)) ? Attached::Unavailable : Attached::NotAStore;
         cache_.clear();
         close();
-        return false;
+        return outcome;
     }
     // Replaces SQLite's own checkpoint after a commit, which would sync on the main thread.
     checkpointer_ = std::make_unique<Checkpointer>(path_);
     sqlite3_wal_hook(db_, &SqliteSettingsStore::walCommitted, this);
-    return true;
+    return Attached::Ready;
 }
 
 int SqliteSettingsStore::walCommitted(void* store, sqlite3*, const char*, int frames) {
@@ -373,7 +405,8 @@ int SqliteSettingsStore::getInt(const std::string& key, int fallback) const {
     if (!entry) return fallback;
     switch (entry->kind) {
         case Kind::Int:
-        case Kind::Bool: return clampedInt(entry->value.asInt());
+        case Kind::Bool:
+            return clampedInt(entry->value.asInt());
         case Kind::Float:
         case Kind::Double: {
             double value = entry->value.asDouble();
@@ -392,7 +425,8 @@ bool SqliteSettingsStore::getBool(const std::string& key, bool fallback) const {
     if (!entry) return fallback;
     switch (entry->kind) {
         case Kind::Int:
-        case Kind::Bool: return entry->value.asInt() != 0;
+        case Kind::Bool:
+            return entry->value.asInt() != 0;
         case Kind::Float:
         case Kind::Double: {
             double value = entry->value.asDouble();
@@ -425,11 +459,16 @@ std::string SqliteSettingsStore::getString(const std::string& key, const std::st
     const Entry* entry = find(key);
     if (!entry) return fallback;
     switch (entry->kind) {
-        case Kind::Int: return std::to_string(entry->value.asInt());
-        case Kind::Bool: return entry->value.asBool() ? "true" : "false";
-        case Kind::Float: return shortestText(static_cast<float>(entry->value.asDouble()));
-        case Kind::Double: return shortestText(entry->value.asDouble());
-        case Kind::String: return entry->value.asString();
+        case Kind::Int:
+            return std::to_string(entry->value.asInt());
+        case Kind::Bool:
+            return entry->value.asBool() ? "true" : "false";
+        case Kind::Float:
+            return shortestText(static_cast<float>(entry->value.asDouble()));
+        case Kind::Double:
+            return shortestText(entry->value.asDouble());
+        case Kind::String:
+            return entry->value.asString();
     }
     return fallback;
 }
@@ -458,9 +497,13 @@ bool SqliteSettingsStore::flush() {
         sqlite3_bind_text(upsert_, 2, kindNames[static_cast<std::size_t>(entry.kind)], -1, SQLITE_STATIC);
         switch (entry.kind) {
             case Kind::Int:
-            case Kind::Bool: sqlite3_bind_int64(upsert_, 3, entry.value.asInt()); break;
+            case Kind::Bool:
+                sqlite3_bind_int64(upsert_, 3, entry.value.asInt());
+                break;
             case Kind::Float:
-            case Kind::Double: sqlite3_bind_double(upsert_, 3, entry.value.asDouble()); break;
+            case Kind::Double:
+                sqlite3_bind_double(upsert_, 3, entry.value.asDouble());
+                break;
             case Kind::String: {
                 const std::string& text = entry.value.asString();
                 sqlite3_bind_text(upsert_, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);

@@ -58,9 +58,11 @@ private:
     const Entry* find(const std::string& key) const;
     void put(const std::string& key, Kind kind, Value value);
 
+    enum class Attached { Ready, NotAStore, Unavailable };
     // Opens the file at `path_` as a store and loads it; on failure says why in `problem`
-    // and leaves nothing open.
-    bool attach(std::string& problem);
+    // and leaves nothing open. Unavailable: the file may be a store but cannot be used now
+    // (locked, unreadable), so it must not be moved aside.
+    Attached attach(std::string& problem);
     // Builds an empty store beside `path_` and renames it into place, so that a kill
     // midway never leaves a half-made file under the store's name.
     bool createFresh(std::string& problem);

@@ -112,7 +112,7 @@ TEST_F(FileSystemTest, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) {
 TEST_F(FileSystemTest, ConcurrentAtomicWritesNeverMix) {
     FileSystem files({}, at("w"));
     std::string target = files.writablePath() + "shared.bin";
-    constexpr std::size_t size = 256 * 1024;
+    constexpr std::size_t size = std::size_t{256} * 1024;
     ASSERT_TRUE(files.writeAtomically(target, Bytes(size, 'a')));
 
     std::atomic<int> failedWrites{0};

@@ -99,9 +99,9 @@ TEST(PropertyList, MalformedInputGivesALogLineAndNoValue) {
 
 TEST(PropertyList, SerializedValuesParseBackEqual) {
     Value value = catalogue();
-    value.mutableMap()["extremes"] =
-        Value(ValueVector{Value(std::numeric_limits<std::int64_t>::min()), Value(std::numeric_limits<std::int64_t>::max()),
-                          Value(1e300), Value(-1e-300), Value("<&>\"' escaped"), Value("")});
+    value.mutableMap()["extremes"] = Value(ValueVector{Value(std::numeric_limits<std::int64_t>::min()),
+                                                       Value(std::numeric_limits<std::int64_t>::max()), Value(1e300),
+                                                       Value(-1e-300), Value("<&>\"' escaped"), Value("")});
     for (auto format : {PropertyListFormat::Xml, PropertyListFormat::Binary}) {
         SCOPED_TRACE(format == PropertyListFormat::Xml ? "xml" : "binary");
         Bytes bytes = serializePropertyList(value, format);

@@ -78,17 +78,11 @@ TEST_F(SettingsStoreTest, EveryTypeRoundTripsThroughTheFile) {
     const std::string hostileKey = "it's \"quoted\"; DROP TABLE settings; --";
     constexpr char raw[] = "Ünïcode ✓ with a NUL \0 inside";
     const std::string text(raw, sizeof raw - 1);
-    ValueMap expected{{"intMax", Value(INT_MAX)},
-                      {"intMin", Value(INT_MIN)},
-                      {"zero", Value(0)},
-                      {"yes", Value(true)},
-                      {"no", Value(false)},
-                      {"float", Value(static_cast<double>(0.1f))},
-                      {"double", Value(0.1)},
-                      {"tiny", Value(-1e-300)},
-                      {"text", Value(text)},
-                      {"emptyText", Value("")},
-                      {hostileKey, Value("safe")}};
+    ValueMap expected{
+        {"intMax", Value(INT_MAX)}, {"intMin", Value(INT_MIN)}, {"zero", Value(0)},
+        {"yes", Value(true)},       {"no", Value(false)},       {"float", Value(static_cast<double>(0.1f))},
+        {"double", Value(0.1)},     {"tiny", Value(-1e-300)},   {"text", Value(text)},
+        {"emptyText", Value("")},   {hostileKey, Value("safe")}};
     auto check = [&](const SettingsStore& store, const char* when) {
         SCOPED_TRACE(when);
         EXPECT_EQ(store.getInt("intMax", 5), INT_MAX);
@@ -171,8 +165,7 @@ TEST_F(SettingsStoreTest, GettersConvertValuesWrittenAsAnotherType) {
         {"textZero", [](S& s, auto& k) { s.setString(k, "0"); }, 0, false, 0.0, "0"},
         {"textYes", [](S& s, auto& k) { s.setString(k, "YES"); }, std::nullopt, true, std::nullopt, "YES"},
         {"textFalse", [](S& s, auto& k) { s.setString(k, "false"); }, std::nullopt, false, std::nullopt, "false"},
-        {"textWord", [](S& s, auto& k) { s.setString(k, "12abc"); }, std::nullopt, std::nullopt, std::nullopt,
-         "12abc"},
+        {"textWord", [](S& s, auto& k) { s.setString(k, "12abc"); }, std::nullopt, std::nullopt, std::nullopt, "12abc"},
         {"textEmpty", [](S& s, auto& k) { s.setString(k, ""); }, std::nullopt, std::nullopt, std::nullopt, ""},
     };
     auto check = [&](const SettingsStore& store, const char* when) {
@@ -249,9 +242,11 @@ TEST_F(SettingsStoreTest, FilesThatAreNotStoresAreMovedAsideForAFreshOne) {
             for (int i = 0; i < 300; ++i) store->setString("key" + std::to_string(i), std::string(200, 'v'));
             ASSERT_TRUE(store->flush());
         }
+        constexpr std::ptrdiff_t page = 4096;
         std::string bytes = readFile(path);
-        ASSERT_GT(bytes.size(), 4u * 4096);
-        std::fill(bytes.begin() + 2 * 4096 + 8, bytes.begin() + 3 * 4096, '\xA5');
+        ASSERT_GT(static_cast<std::ptrdiff_t>(bytes.size()), 4 * page);
+        // The third page, past its header.
+        std::fill(bytes.begin() + 2 * page + 8, bytes.begin() + 3 * page, '\xA5');
         writeFile(path, bytes);
     };
     struct Case {
@@ -261,8 +256,7 @@ TEST_F(SettingsStoreTest, FilesThatAreNotStoresAreMovedAsideForAFreshOne) {
     const std::vector<Case> cases{
         {"garbage", [](const std::string& p) { writeFile(p, "this is not a database, just some text\n"); }},
         {"zero length", [](const std::string& p) { writeFile(p, ""); }},
-        {"another table",
-         [](const std::string& p) { runSql(p, "CREATE TABLE scores (name TEXT, points INTEGER)"); }},
+        {"another table", [](const std::string& p) { runSql(p, "CREATE TABLE scores (name TEXT, points INTEGER)"); }},
         {"wrong columns",
          [](const std::string& p) { runSql(p, "CREATE TABLE settings (name TEXT PRIMARY KEY, data BLOB)"); }},
         {"damaged page", damagedStore},
@@ -301,6 +295,46 @@ TEST_F(SettingsStoreTest, FilesThatAreNotStoresAreMovedAsideForAFreshOne) {
         EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
         EXPECT_EQ(filesStartingWith("settings.db.broken-").size(), 1u);
     }
+}
+
+// Enough commits that the log is copied back on the worker while the writer goes on.
+TEST_F(SettingsStoreTest, ManyFlushesInARowAllLand) {
+    {
+        auto store = SettingsStore::open(path_);
+        for (int i = 1; i <= 2500; ++i) {
+            store->setInt("step", i);
+            store->setString("text", "step " + std::to_string(i));
+            ASSERT_TRUE(store->flush()) << "flush " << i;
+        }
+    }
+    auto reopened = SettingsStore::open(path_);
+    EXPECT_EQ(reopened->getInt("step"), 2500);
+    EXPECT_EQ(reopened->getString("text"), "step 2500");
+}
+
+TEST_F(SettingsStoreTest, AStoreLockedByAnotherConnectionIsLeftInPlace) {
+    {
+        auto store = SettingsStore::open(path_);
+        store->setInt("coins", 40);
+        ASSERT_TRUE(store->flush());
+    }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        LogCapture capture;
+        auto store = SettingsStore::open(path_);
+        EXPECT_TRUE(capture.mentions("in memory only"));
+        EXPECT_FALSE(capture.mentions("moved aside"));
+        EXPECT_EQ(store->getInt("coins", -1), -1);
+        store->setInt("coins", 1);
+        EXPECT_FALSE(store->flush());
+    }
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(filesStartingWith("settings.db.broken-").empty());
+    EXPECT_EQ(SettingsStore::open(path_)->getInt("coins"), 40);
 }
 
 TEST_F(SettingsStoreTest, RowsOfAnUnknownTypeAreSkipped) {
