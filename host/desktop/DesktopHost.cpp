@@ -465,11 +465,4 @@ std::vector<HostEvent> DesktopHost::callsTo(const std::string& method) const {
     return found;
 }
 
-std::vector<HostEvent> DesktopHost::callbacksOf(const std::string& method) const {
-    std::vector<HostEvent> found;
-    for (const HostEvent& event : history_)
-        if (event.callback && event.method == method) found.push_back(event);
-    return found;
-}
-
 }  // namespace host

@@ -113,7 +113,6 @@ public:
     const std::vector<HostEvent>& history() const { return history_; }
     // The calls (not callbacks) of one method, in order.
     std::vector<HostEvent> callsTo(const std::string& method) const;
-    std::vector<HostEvent> callbacksOf(const std::string& method) const;
 
 private:
     using Method = std::function<engine::HostValue(const engine::HostArgs&)>;
