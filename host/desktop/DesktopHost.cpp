@@ -453,7 +453,9 @@ nlohmann::ordered_json DesktopHost::toJson(const HostEvent& event) {
     line["method"] = event.method;
     line["sig"] = event.signature;
     line["args"] = nlohmann::ordered_json::array();
-    for (const HostValue& arg : event.args) line["args"].push_back(valueJson(arg));
+    // The attribution tracker's API key is a secret: the log shows that it was passed, not what it is.
+    bool secret = event.className == "TenjinManager" && event.method == "initTenjin";
+    for (const HostValue& arg : event.args) line["args"].push_back(secret ? "<secret>" : valueJson(arg));
     line["ret"] = valueJson(event.ret);
     return line;
 }

@@ -107,3 +107,19 @@ TEST(RunnerOptions, ParseAndRefuse) {
 
 }  // namespace
 }  // namespace runner
+
+namespace runner {
+namespace {
+
+TEST_F(Runs, TheAttributionKeyNeverReachesTheHostLog) {
+    fs::create_directories(root / "assets/Config");
+    std::ofstream(root / "assets/Config/deployment.json") << R"({"tenjinApiKey": "SECRETKEY0123456789ABCDEFGHIJKLM"})";
+    ASSERT_EQ(runScript("frames 1\n"), 0);
+    std::ifstream in(root / "host.jsonl");
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("initTenjin"), std::string::npos);
+    EXPECT_EQ(log.find("SECRETKEY"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace runner
