@@ -5,6 +5,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Scene.h"
+#include "game/ads/VideoAdsManager.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameHud.h"
 #include "game/services/TagManager.h"
@@ -50,5 +51,6 @@ void GameNode::onKeyReleased(int key) {
 void GameNode::loadFirstAd(float) {
     GameApplication* app = GameApplication::sharedApplication();
     if (!app || app->adsStarted) return;
+    VideoAdsManager::sharedManager();
     app->adsStarted = true;
 }

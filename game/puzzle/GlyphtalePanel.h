@@ -107,6 +107,7 @@ public:
     // Adds coins: shows and stores the new total.
     void addCoins(int amount);
     // A coin sprite flying from `from` to the coin bar; `coins` are added as it starts.
+    // Nothing (and no coins) while the coin bar is not shown.
     void flyCoin(engine::Vec2 from, int coins);
     void loadCoinVideoButton();
     void loadCoinVideoButtonCallBack(engine::MenuItem* sender);
@@ -133,6 +134,12 @@ public:
     // A random number from 1 to n other than `except` (1 when n is 1).
     static int randomValueExcept(int n, int except);
     void loadHowToPlayTutorial();
+    // Ends the repeating hint wiggle, if one runs.
+    void stopRepeatingHint();
+    // More tiles in play than answer boxes.
+    bool hasSurplusTiles() const;
+    // The bomb tutorial is pending and this is its level (index 6).
+    bool isBombTutorialRunning() const;
 
     // --- progress and level completion ---
     void loadTopBar();

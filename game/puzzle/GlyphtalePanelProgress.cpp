@@ -1,0 +1,146 @@
+// GlyphtalePanelProgress.cpp: what the puzzle panel does around the words — the top and day
+// bars, the per-frame idle hint and attention animations, the final word, the day-completed
+// sign with the interstitial every second win in a row, and the continue button.
+#include <string>
+
+#include "engine/actions/Actions.h"
+#include "engine/core/Log.h"
+#include "game/ads/VideoAdsManager.h"
+#include "game/app/Constants.h"
+#include "game/app/GameApplication.h"
+#include "game/puzzle/GlyphtalePanel.h"
+
+namespace actions = engine::actions;
+
+namespace {
+
+constexpr float idleSecondsBeforeHint = 10.0f;
+constexpr float secondsBeforeLevelWon = 2.5f;
+constexpr int newLevelReward = 3;
+constexpr int dayLabelTag = 1111;
+// Levels 0 to 2 belong to the opening story: level index 3 is day 1.
+constexpr int storyLevels = 2;
+
+std::string picture(const std::string& file) { return folders::glyphtaleImagesPath + file; }
+
+float scaleOf(const GameApplication* app) { return app ? app->deviceScale : 1.0f; }
+
+engine::Label* boldBlackLabel(const std::string& text, float size) {
+    engine::Label* label = StorePanel::createLabel(text, folders::fontsPath + "Raleway-Medium.ttf", size);
+    label->setBold(true);
+    label->setOutline({0, 0, 0, 255}, 1);
+    return label;
+}
+
+engine::Vec2 centreOf(const engine::Node* node) {
+    return {node->contentSize().width * 0.5f, node->contentSize().height * 0.5f};
+}
+
+}  // namespace
+
+void GlyphtalePanel::loadTopBar() {
+    const float s = scaleOf(application);
+    engine::Sprite* bar = engine::Sprite::create(picture("topBar.png"));
+    float width = bar->contentSize().width;
+    bar->setScale(width > 0 ? visibleSize.width / width : 1.0f, s);
+    bar->setPosition(visibleSize.width * 0.5f, visibleSize.height - bar->contentSize().height * 0.5f * bar->scaleY());
+    addChild(bar, 4);
+}
+
+void GlyphtalePanel::loadDayBar() {
+    const float s = scaleOf(application);
+    engine::Sprite* bar = engine::Sprite::create(picture("day-bar.png"));
+    bar->setScale(s);
+    bar->setPosition(visibleSize.width * 0.5f,
+                     visibleSize.height - s * 3 - bar->contentSize().height * 0.5f * bar->scaleY());
+    addChild(bar, 4);
+    engine::Label* day = boldBlackLabel("Day: " + std::to_string(getLevel() - storyLevels), 40);
+    day->setPosition(centreOf(bar));
+    bar->addChild(day, 1, dayLabelTag);
+}
+
+void GlyphtalePanel::update(float dt) {
+    if (touchedThisFrame) {
+        touchedThisFrame = false;
+        stopRepeatingHint();
+        idleTime = 0;
+    } else if (idleTime + dt > idleSecondsBeforeHint) {
+        idleTime = 0;
+        if (wordJudged) {
+            autoHintShown = false;
+            wordJudged = false;
+        }
+        if (!autoHintShown && !isAnyLetterToggled()) {
+            autoHintShown = true;
+            showHint();
+        }
+    } else {
+        idleTime += dt;
+    }
+    if (invalidAttempts > 1 && hasSurplusTiles()) loadBombAnimation();
+    if (invalidAttempts > 1 && boxes.size() >= 3) animateHintButton();
+}
+
+void GlyphtalePanel::finalWordFound() {
+    loadFinalWordFoundAction();
+    for (engine::Node* menu : {static_cast<engine::Node*>(shuffleMenu.get()), static_cast<engine::Node*>(bombMenu.get()),
+                               static_cast<engine::Node*>(hintMenu.get())})
+        if (GameApplication::isContainObject(this, menu)) menu->setVisible(false);
+    if (engine::Menu* menu = coinVideoMenu.get(); GameApplication::isContainObject(this, menu)) {
+        engine::MenuItem* button = coinVideoButton.get();
+        float half = button ? button->contentSize().width * 0.5f * button->scaleX() : 0;
+        menu->runAction(actions::easeBackOut(
+            actions::moveTo(1.0f, {visibleSize.width + half, visibleSize.height * 0.75f})));
+    }
+    loadFinalWordSoundEffect();
+    int maxLevel = getMaxCompletedLevel();
+    engine::log("current level %d max level %d\n", levelIndex, maxLevel);
+    if (coinBarLoaded && levelIndex == maxLevel)
+        flyCoin({visibleSize.width * 0.5f, visibleSize.height * 0.45f}, newLevelReward);
+    scheduleOnce([this](float interval) { loadGameWin(interval); }, secondsBeforeLevelWon, "loadGameWin");
+}
+
+void GlyphtalePanel::loadDayCompletedSprite() {
+    int wins = getContinuousWinNo() + 1;
+    setContinuousWinNo(wins);
+    VideoAdsManager* ads = VideoAdsManager::sharedManager();
+    if (wins > 1 && ads->isVideoAdsAvailable()) {
+        // Shown without a reward: neither request flag is set.
+        hintVideoPending = false;
+        coinVideoPending = false;
+        ads->rewardDelivered = false;
+        ads->showVideoAds(this);
+        setContinuousWinNo(0);
+    }
+    engine::log("Load Day Completed Sprite");
+
+    const float s = scaleOf(application);
+    const float w = visibleSize.width, h = visibleSize.height;
+    engine::Sprite* glow = engine::Sprite::create(picture("complete-glow.png"));
+    glow->setScale(s);
+    glow->setPosition(w * 0.5f, h * 0.75f + s * 30);
+    addChild(glow, 4);
+    glow->runAction(actions::repeatForever(actions::sequence(
+        {actions::fadeTo(0, 75), actions::delay(0.15f), actions::fadeTo(0, 255), actions::delay(0.15f)})));
+
+    engine::Sprite* sign = engine::Sprite::create(picture("btn-complete.png"));
+    sign->setScale(s);
+    sign->setPosition(w * 0.5f, h * 0.75f);
+    addChild(sign, 4);
+    engine::Label* day = boldBlackLabel(std::to_string(getLevel() - storyLevels - 1), 55);
+    day->setPosition(centreOf(sign));
+    sign->addChild(day, 1);
+}
+
+void GlyphtalePanel::loadContinueButton() {
+    const float s = scaleOf(application);
+    engine::MenuItem* button = createButton(picture("Button/btn-continue.png"));
+    button->setScale(s);
+    button->setTag(1);
+    button->setCallback([this](engine::MenuItem* sender) { staticContinueButtonCallBack(sender); });
+    engine::Menu* menu = engine::Menu::create({button});
+    menu->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.25f - s * 125);
+    addChild(menu, 6);
+}
+
+void GlyphtalePanel::staticContinueButtonCallBack(engine::MenuItem*) { removeFromParent(true); }
