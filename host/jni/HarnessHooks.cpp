@@ -1,0 +1,310 @@
+// HarnessHooks.cpp: natives of the JVM harness's class com.tellosaur.host.HarnessNative, which
+// let Java scenarios make the library's host calls, watch the native entry points and read
+// the log and the settings. Built into the JVM library only; the game never uses them.
+//
+// Strings travel as byte[] in both directions here, so that a scenario sees the exact UTF-8
+// bytes of the library's side (and can send bytes that are not UTF-8).
+#include <jni.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/services/HostBridge.h"
+#include "engine/services/SettingsStore.h"
+#include "host/jni/HostMethods.h"
+#include "host/jni/JniSession.h"
+#include "host/jni/JniStrings.h"
+
+#if __has_include("com_tellosaur_host_HarnessNative.h")
+#include "com_tellosaur_host_HarnessNative.h"
+#endif
+
+namespace {
+
+std::mutex recordMutex;
+std::vector<std::string> recordedEntries;
+std::unique_ptr<engine::LogCapture> logCapture;
+
+jbyteArray toBytes(JNIEnv* env, const std::string& bytes) {
+    jbyteArray array = env->NewByteArray(static_cast<jsize>(bytes.size()));
+    if (array && !bytes.empty())
+        env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<const jbyte*>(bytes.data()));
+    return array;
+}
+
+std::string fromBytes(JNIEnv* env, jbyteArray array) {
+    std::string bytes(static_cast<std::size_t>(env->GetArrayLength(array)), '\0');
+    if (!bytes.empty())
+        env->GetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<jbyte*>(bytes.data()));
+    return bytes;
+}
+
+bool isA(JNIEnv* env, jobject object, const char* className) {
+    jclass type = env->FindClass(className);
+    bool result = type && env->IsInstanceOf(object, type);
+    if (type) env->DeleteLocalRef(type);
+    return result;
+}
+
+// The boxing methods of java.lang do not throw; a failure here is a broken JVM, reported
+// and cleared so that the scenario fails on the value rather than on a pending exception.
+void reportException(JNIEnv* env) {
+    if (!env->ExceptionCheck()) return;
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+}
+
+template <typename Result, typename Call>
+Result unbox(JNIEnv* env, jobject object, const char* method, const char* signature, Call call) {
+    jclass type = env->GetObjectClass(object);
+    jmethodID id = env->GetMethodID(type, method, signature);
+    env->DeleteLocalRef(type);
+    auto value = (env->*call)(object, id);
+    reportException(env);
+    return static_cast<Result>(value);
+}
+
+jobject box(JNIEnv* env, const char* className, const char* signature, jvalue value) {
+    jclass type = env->FindClass(className);
+    jmethodID valueOf = env->GetStaticMethodID(type, "valueOf", signature);
+    jobject boxed = env->CallStaticObjectMethodA(type, valueOf, &value);
+    reportException(env);
+    env->DeleteLocalRef(type);
+    return boxed;
+}
+
+// byte[] (raw bytes), String, Integer, Boolean and Double; anything else reads as monostate.
+engine::HostValue fromJava(JNIEnv* env, jobject object) {
+    if (!object) return std::monostate{};
+    if (isA(env, object, "[B")) return fromBytes(env, static_cast<jbyteArray>(object));
+    if (isA(env, object, "java/lang/String")) return host::fromJavaString(env, static_cast<jstring>(object));
+    if (isA(env, object, "java/lang/Integer"))
+        return unbox<int>(env, object, "intValue", "()I", &JNIEnv::CallIntMethod);
+    if (isA(env, object, "java/lang/Boolean"))
+        return unbox<jboolean>(env, object, "booleanValue", "()Z", &JNIEnv::CallBooleanMethod) != JNI_FALSE;
+    if (isA(env, object, "java/lang/Double"))
+        return unbox<double>(env, object, "doubleValue", "()D", &JNIEnv::CallDoubleMethod);
+    return std::monostate{};
+}
+
+// Strings as byte[]; null for monostate.
+jobject toJava(JNIEnv* env, const engine::HostValue& value, bool stringsAsBytes = true) {
+    jvalue v{};
+    if (const auto* s = std::get_if<std::string>(&value))
+        return stringsAsBytes ? static_cast<jobject>(toBytes(env, *s)) : host::toJavaString(env, *s);
+    if (const auto* i = std::get_if<int>(&value)) {
+        v.i = *i;
+        return box(env, "java/lang/Integer", "(I)Ljava/lang/Integer;", v);
+    }
+    if (const auto* b = std::get_if<bool>(&value)) {
+        v.z = *b ? JNI_TRUE : JNI_FALSE;
+        return box(env, "java/lang/Boolean", "(Z)Ljava/lang/Boolean;", v);
+    }
+    if (const auto* d = std::get_if<double>(&value)) {
+        v.d = *d;
+        return box(env, "java/lang/Double", "(D)Ljava/lang/Double;", v);
+    }
+    return nullptr;
+}
+
+engine::HostArgs argsFromJava(JNIEnv* env, jobjectArray array) {
+    engine::HostArgs args;
+    jsize count = array ? env->GetArrayLength(array) : 0;
+    for (jsize i = 0; i < count; ++i) {
+        jobject element = env->GetObjectArrayElement(array, i);
+        args.push_back(fromJava(env, element));
+        if (element) env->DeleteLocalRef(element);
+    }
+    return args;
+}
+
+jobjectArray newObjectArray(JNIEnv* env, jsize count, const char* className) {
+    jclass type = env->FindClass(className);
+    jobjectArray array = env->NewObjectArray(count, type, nullptr);
+    env->DeleteLocalRef(type);
+    return array;
+}
+
+jobjectArray toJavaStrings(JNIEnv* env, const std::vector<std::string>& lines) {
+    jobjectArray array = newObjectArray(env, static_cast<jsize>(lines.size()), "java/lang/String");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        jstring line = host::toJavaString(env, lines[i]);
+        env->SetObjectArrayElement(array, static_cast<jsize>(i), line);
+        env->DeleteLocalRef(line);
+    }
+    return array;
+}
+
+engine::HostBridge* bridge() {
+    engine::Runtime* runtime = host::JniSession::shared().runtime();
+    return runtime ? runtime->host() : nullptr;
+}
+
+std::string hex(const std::string& bytes) {
+    std::string out;
+    char digits[3];
+    for (unsigned char c : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        out += digits;
+    }
+    return out;
+}
+
+// One argument of a recorded entry point: s:<hex of the bytes>, i:<n>, z:<true|false>,
+// d:<shortest round-trip text>, or - for an empty value.
+std::string describe(const engine::HostValue& value) {
+    if (const auto* s = std::get_if<std::string>(&value)) return "s:" + hex(*s);
+    if (const auto* i = std::get_if<int>(&value)) return "i:" + std::to_string(*i);
+    if (const auto* b = std::get_if<bool>(&value)) return std::string("z:") + (*b ? "true" : "false");
+    if (const auto* d = std::get_if<double>(&value)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", *d);
+        return std::string("d:") + text;
+    }
+    return "-";
+}
+
+// A sample value per parameter, different at each position, so that a mixed-up order shows.
+engine::HostValue sample(engine::HostType type, std::size_t position) {
+    switch (type) {
+        case engine::HostType::String: return "arg" + std::to_string(position) + "-\xC3\xA9";
+        case engine::HostType::Int: return static_cast<int>(100 + position);
+        case engine::HostType::Bool: return position % 2 == 0;
+        case engine::HostType::Double: return 0.5 + static_cast<double>(position);
+        case engine::HostType::Void: break;
+    }
+    return std::monostate{};
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jobject JNICALL Java_com_tellosaur_host_HarnessNative_hostCall(JNIEnv* env, jclass, jstring className,
+                                                                        jstring method, jstring signature,
+                                                                        jobjectArray args) {
+    engine::HostBridge* host = bridge();
+    if (!host) return nullptr;
+    engine::HostValue result = host->call(host::fromJavaString(env, className), host::fromJavaString(env, method),
+                                          host::fromJavaString(env, signature), argsFromJava(env, args));
+    return toJava(env, result);
+}
+
+JNIEXPORT jobject JNICALL Java_com_tellosaur_host_HarnessNative_hostCallOnNativeThread(JNIEnv* env, jclass,
+                                                                                      jstring className,
+                                                                                      jstring method,
+                                                                                      jstring signature,
+                                                                                      jobjectArray args) {
+    engine::HostBridge* host = bridge();
+    if (!host) return nullptr;
+    std::string cls = host::fromJavaString(env, className);
+    std::string name = host::fromJavaString(env, method);
+    std::string sig = host::fromJavaString(env, signature);
+    engine::HostArgs values = argsFromJava(env, args);
+    engine::HostValue result;
+    // The thread ends (and detaches) before join returns.
+    std::thread worker([&] { result = host->call(cls, name, sig, values); });
+    worker.join();
+    return toJava(env, result);
+}
+
+// Calls every host method of the library once with sample arguments; for each, an Object[]
+// {class, method, signature, Object[] arguments} with the strings as Java strings.
+JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_callEveryHostMethod(JNIEnv* env, jclass) {
+    engine::HostBridge* host = bridge();
+    jobjectArray rows = newObjectArray(env, static_cast<jsize>(host::hostMethods.size()), "java/lang/Object");
+    if (!host) return rows;
+    for (std::size_t r = 0; r < host::hostMethods.size(); ++r) {
+        const host::HostMethod& row = host::hostMethods[r];
+        std::string cls(row.className), name(row.method), sig(row.signature);
+        std::optional<engine::HostSignature> parsed = engine::HostSignature::parse(sig);
+        engine::HostArgs args;
+        if (parsed) {
+            for (std::size_t i = 0; i < parsed->parameters.size(); ++i) args.push_back(sample(parsed->parameters[i], i));
+        }
+        host->call(cls, name, sig, args);
+
+        jobjectArray javaArgs = newObjectArray(env, static_cast<jsize>(args.size()), "java/lang/Object");
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            jobject arg = toJava(env, args[i], false);
+            env->SetObjectArrayElement(javaArgs, static_cast<jsize>(i), arg);
+            env->DeleteLocalRef(arg);
+        }
+        jobjectArray entry = newObjectArray(env, 4, "java/lang/Object");
+        jobject parts[3] = {host::toJavaString(env, cls), host::toJavaString(env, name), host::toJavaString(env, sig)};
+        for (int i = 0; i < 3; ++i) {
+            env->SetObjectArrayElement(entry, i, parts[i]);
+            env->DeleteLocalRef(parts[i]);
+        }
+        env->SetObjectArrayElement(entry, 3, javaArgs);
+        env->DeleteLocalRef(javaArgs);
+        env->SetObjectArrayElement(rows, static_cast<jsize>(r), entry);
+        env->DeleteLocalRef(entry);
+    }
+    return rows;
+}
+
+// Registers a recorder as every native entry point the library has; returns their
+// "Class.method" names. Each invocation is recorded as "Class.method main|other args...".
+JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_recordEntryPoints(JNIEnv* env, jclass) {
+    std::vector<std::string> names;
+    for (const host::HostMethod& row : host::nativeEntryPoints) {
+        std::string cls(row.className), name(row.method);
+        names.push_back(cls + "." + name);
+        engine::NativeEntryPoints::shared().add(cls, name, [label = names.back()](const engine::HostArgs& args) {
+            std::string line = label + (host::JniSession::shared().onMainThread() ? " main" : " other");
+            for (const engine::HostValue& arg : args) line += " " + describe(arg);
+            std::lock_guard<std::mutex> lock(recordMutex);
+            recordedEntries.push_back(line);
+        });
+    }
+    return toJavaStrings(env, names);
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_clearEntryPoints(JNIEnv*, jclass) {
+    engine::NativeEntryPoints::shared().clear();
+}
+
+JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_takeEntryCalls(JNIEnv* env, jclass) {
+    std::vector<std::string> taken;
+    {
+        std::lock_guard<std::mutex> lock(recordMutex);
+        taken.swap(recordedEntries);
+    }
+    return toJavaStrings(env, taken);
+}
+
+// Only while no other thread logs: the capture's lines are read without the log's lock.
+JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_captureLog(JNIEnv*, jclass, jboolean on) {
+    if (on && !logCapture) {
+        logCapture = std::make_unique<engine::LogCapture>();
+        logCapture->setQuiet(true);
+    } else if (!on) {
+        logCapture.reset();
+    }
+}
+
+JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_takeLog(JNIEnv* env, jclass) {
+    std::vector<std::string> lines;
+    if (logCapture) {
+        lines = logCapture->lines();
+        logCapture->clear();
+    }
+    return toJavaStrings(env, lines);
+}
+
+// The text setting under `key` as bytes; null when no runtime runs on this thread.
+JNIEXPORT jbyteArray JNICALL Java_com_tellosaur_host_HarnessNative_settingString(JNIEnv* env, jclass, jstring key) {
+    engine::Runtime* runtime = host::JniSession::shared().runtime();
+    if (!runtime || !runtime->settings()) return nullptr;
+    return toBytes(env, runtime->settings()->getString(host::fromJavaString(env, key)));
+}
+
+}  // extern "C"

@@ -1,0 +1,234 @@
+// JniEntryPoints.cpp: the library's exported native functions, as the host's Java classes in
+// com.tellosaur.host declare them. Host callbacks become engine::HostArgs and go to the
+// registered entry points on the main thread; TellosaurActivity's own natives start, drive
+// and stop the engine runtime and seed the settings the host owns.
+//
+// Natives of TellosaurActivity beside the callbacks:
+//   static native boolean nativeStart(String assetRoot, String writableDirectory)
+//       Starts a headless runtime with the JNI host bridge; the calling thread becomes the
+//       main thread. False when one is running already.
+//   static native boolean nativeFrames(int count)
+//       Runs that many frames; main thread only.
+//   static native boolean nativeStop()
+//       Destroys the runtime, flushing the settings; main thread only.
+//   static native boolean nativeSeedSettings(String[] keys, String[] values)
+//       Writes each key's value as a text setting and flushes: how the host seeds
+//       "deviceOsVersion", "deviceName", "deviceUuid" and "profileName" (and any other value
+//       it owns, such as "sessionStartTimeStamp") after nativeStart and before the game reads
+//       them. False when no runtime runs or the arrays differ in length; null keys are skipped.
+#include <jni.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "host/jni/HostMethods.h"
+#include "host/jni/JniHostBridge.h"
+#include "host/jni/JniSession.h"
+#include "host/jni/JniStrings.h"
+
+// Where the Java side is built with this library, its generated declarations check that
+// every function below matches the native method it implements.
+#if __has_include("com_tellosaur_host_FirebaseManager.h")
+#include "com_tellosaur_host_FBAudienceNetworkManager.h"
+#include "com_tellosaur_host_FirebaseManager.h"
+#include "com_tellosaur_host_TellosaurActivity.h"
+#endif
+
+namespace {
+
+constexpr const char* firebase = "FirebaseManager";
+constexpr const char* audience = "FBAudienceNetworkManager";
+constexpr const char* activity = "TellosaurActivity";
+
+void forward(const char* className, const char* method, engine::HostArgs args = {}) {
+    host::JniSession::shared().deliver(className, method, std::move(args));
+}
+
+engine::HostValue text(JNIEnv* env, jstring value) { return host::fromJavaString(env, value); }
+
+// The class loader of the host's classes, so that the bridge finds them from any thread.
+jobject classLoaderOf(JNIEnv* env, jclass type) {
+    jclass classType = env->GetObjectClass(type);
+    jmethodID getClassLoader = env->GetMethodID(classType, "getClassLoader", "()Ljava/lang/ClassLoader;");
+    jobject loader = getClassLoader ? env->CallObjectMethod(type, getClassLoader) : nullptr;
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        loader = nullptr;
+    }
+    env->DeleteLocalRef(classType);
+    return loader;
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdLoaded(JNIEnv* env, jclass,
+                                                                                               jstring adUnit) {
+    forward(firebase, "onFireAdmobRewardedVideoAdLoaded", {text(env, adUnit)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdFailedToLoad(JNIEnv* env,
+                                                                                                     jclass,
+                                                                                                     jstring error) {
+    forward(firebase, "onFireAdmobRewardedVideoAdFailedToLoad", {text(env, error)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdMobRewarded(JNIEnv* env, jclass, jstring type,
+                                                                                  jstring currency, jdouble amount) {
+    forward(firebase, "onFireAdMobRewarded", {text(env, type), text(env, currency), static_cast<double>(amount)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdClosed(JNIEnv* env, jclass,
+                                                                                               jstring adUnit) {
+    forward(firebase, "onFireAdmobRewardedVideoAdClosed", {text(env, adUnit)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdOpened(JNIEnv* env, jclass,
+                                                                                               jstring adUnit) {
+    forward(firebase, "onFireAdmobRewardedVideoAdOpened", {text(env, adUnit)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdLeftApplication(
+    JNIEnv* env, jclass, jstring adUnit) {
+    forward(firebase, "onFireAdmobRewardedVideoAdLeftApplication", {text(env, adUnit)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoStarted(JNIEnv* env, jclass,
+                                                                                              jstring adUnit) {
+    forward(firebase, "onFireAdmobRewardedVideoStarted", {text(env, adUnit)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoCompleted(JNIEnv* env, jclass,
+                                                                                                jstring adUnit) {
+    forward(firebase, "onFireAdmobRewardedVideoCompleted", {text(env, adUnit)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onRemoteFetchComplete(JNIEnv*, jclass,
+                                                                                    jboolean success) {
+    forward(firebase, "onRemoteFetchComplete", {success != JNI_FALSE});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFirebaseInAppMessagingParamsReceived(JNIEnv* env,
+                                                                                                     jclass,
+                                                                                                     jstring params) {
+    forward(firebase, "onFirebaseInAppMessagingParamsReceived", {text(env, params)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFirebaseMessagingParamsReceived(JNIEnv* env, jclass,
+                                                                                                jstring params) {
+    forward(firebase, "onFirebaseMessagingParamsReceived", {text(env, params)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedAdLoaded(JNIEnv* env, jclass,
+                                                                                          jstring placement) {
+    forward(audience, "onRewardedAdLoaded", {text(env, placement)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedError(JNIEnv* env, jclass,
+                                                                                       jstring placement,
+                                                                                       jstring error) {
+    forward(audience, "onRewardedError", {text(env, placement), text(env, error)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedVideoCompleted(JNIEnv* env, jclass,
+                                                                                                jdouble amount,
+                                                                                                jstring placement) {
+    forward(audience, "onRewardedVideoCompleted", {static_cast<double>(amount), text(env, placement)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedVideoClosed(JNIEnv* env, jclass,
+                                                                                             jstring placement) {
+    forward(audience, "onRewardedVideoClosed", {text(env, placement)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedAdClicked(JNIEnv* env, jclass,
+                                                                                           jstring placement) {
+    forward(audience, "onRewardedAdClicked", {text(env, placement)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedLoggingImpression(JNIEnv* env, jclass,
+                                                                                                   jstring placement) {
+    forward(audience, "onRewardedLoggingImpression", {text(env, placement)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onInterstitialDisplayed(JNIEnv*, jclass) {
+    forward(audience, "onInterstitialDisplayed");
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onInterstitialDismissed(JNIEnv*, jclass) {
+    forward(audience, "onInterstitialDismissed");
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onError(JNIEnv*, jclass) {
+    forward(audience, "onError");
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onAdLoaded(JNIEnv*, jclass) {
+    forward(audience, "onAdLoaded");
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onAdClicked(JNIEnv*, jclass) {
+    forward(audience, "onAdClicked");
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onLoggingImpression(JNIEnv*, jclass) {
+    forward(audience, "onLoggingImpression");
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_TellosaurActivity_onNotificationReceived(JNIEnv* env, jclass,
+                                                                                       jstring tag,
+                                                                                       jstring payload) {
+    forward(activity, "onNotificationReceived", {text(env, tag), text(env, payload)});
+}
+
+JNIEXPORT void JNICALL Java_com_tellosaur_host_TellosaurActivity_onNotificationClicked(JNIEnv*, jclass,
+                                                                                      jint notificationId) {
+    forward(activity, "onNotificationClicked", {static_cast<int>(notificationId)});
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeStart(JNIEnv* env, jclass type,
+                                                                                jstring assetRoot,
+                                                                                jstring writableDirectory) {
+    JavaVM* vm = nullptr;
+    if (env->GetJavaVM(&vm) != JNI_OK) return JNI_FALSE;
+    jobject loader = classLoaderOf(env, type);
+    auto bridge = std::make_unique<host::JniHostBridge>(vm, std::string(host::hostPackage), loader);
+    if (loader) env->DeleteLocalRef(loader);
+    bool started = host::JniSession::shared().start(host::fromJavaString(env, assetRoot),
+                                                    host::fromJavaString(env, writableDirectory), std::move(bridge));
+    if (!started) engine::log("JniEntryPoints: an engine runtime is running already");
+    return started ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeFrames(JNIEnv*, jclass, jint count) {
+    return host::JniSession::shared().frames(count) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeStop(JNIEnv*, jclass) {
+    return host::JniSession::shared().stop() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeSeedSettings(JNIEnv* env, jclass,
+                                                                                       jobjectArray keys,
+                                                                                       jobjectArray values) {
+    jsize count = keys ? env->GetArrayLength(keys) : 0;
+    if (!keys || !values || env->GetArrayLength(values) != count) {
+        engine::log("JniEntryPoints: settings to seed need one value per key");
+        return JNI_FALSE;
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (jsize i = 0; i < count; ++i) {
+        auto key = static_cast<jstring>(env->GetObjectArrayElement(keys, i));
+        auto value = static_cast<jstring>(env->GetObjectArrayElement(values, i));
+        if (key) pairs.emplace_back(host::fromJavaString(env, key), host::fromJavaString(env, value));
+        if (key) env->DeleteLocalRef(key);
+        if (value) env->DeleteLocalRef(value);
+    }
+    return host::JniSession::shared().seedSettings(std::move(pairs)) ? JNI_TRUE : JNI_FALSE;
+}
+
+}  // extern "C"
