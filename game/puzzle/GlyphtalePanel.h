@@ -94,6 +94,8 @@ public:
     void loadBombSound();
     // Takes a tile out of the letter list (tiles call it before they explode).
     void removeFromLetters(Letter* tile, const char* sizeLogPrefix);
+    // After `delay` seconds the feedback is over: the cursor goes back to box 0.
+    void resetCursorAfter(float delay);
 
     // --- answer boxes and layouts ---
     void rePositionLetterBoxs();
@@ -234,6 +236,8 @@ public:
     std::vector<engine::Weak<LetterBox>> boxes;
     int levelIndex = 0;
     bool wordJudged = false;
+    // From a filled row until its feedback is over: taps do not move tiles.
+    bool wordPending = false;
 
     // --- state: hints, bombs, shuffle, coins, tutorials ---
     std::vector<int> hintedPositions;
