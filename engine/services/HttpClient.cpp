@@ -22,6 +22,13 @@ namespace engine {
 
 namespace {
 
+// URLs in log lines stop before the query: reports carry the device's identifier there.
+std::string forLog(const std::string& url) {
+    auto query = url.find_first_of("?#");
+    return query == std::string::npos ? url : url.substr(0, query) + "?…";
+}
+
+
 // The longest the worker waits inside curl before it looks at the stop flag again; a wakeup
 // normally ends the wait at once, this bounds it should the wakeup be unavailable.
 constexpr int pollMilliseconds = 50;
@@ -103,11 +110,11 @@ struct HttpClient::Worker {
     bool enqueue(Request request) {
         std::lock_guard<std::mutex> lock(mutex);
         if (stopping) {
-            log("HttpClient: shut down, GET %s refused", request.url.c_str());
+            log("HttpClient: shut down, GET %s refused", forLog(request.url).c_str());
             return false;
         }
         if (queue.size() >= options.maxQueued) {
-            log("HttpClient: queue full (%zu waiting), GET %s refused", queue.size(), request.url.c_str());
+            log("HttpClient: queue full (%zu waiting), GET %s refused", queue.size(), forLog(request.url).c_str());
             return false;
         }
         queue.push_back(std::move(request));
@@ -254,7 +261,7 @@ struct HttpClient::Worker {
                         response = std::move(response)] {
             if (!open->load()) return;
             if (!response.succeeded())
-                log("HttpClient: GET %s failed (status %ld): %s", url.c_str(), response.status, response.error.c_str());
+                log("HttpClient: GET %s failed (status %ld): %s", forLog(url).c_str(), response.status, response.error.c_str());
             if (done) done(response);
         });
     }

@@ -194,6 +194,17 @@ TEST_F(HttpClientTest, BadAnswersAreFailuresWithTheirStatusAndALogLine) {
     }
 }
 
+TEST_F(HttpClientTest, LogLinesLeaveTheQueryOut) {
+    server.route("/report", {500, "no"});
+    HttpClient client(queue, quickOptions());
+    bool done = false;
+    ASSERT_TRUE(client.get(server.url("/report") + "?udid=device-1234&c1=0", [&](const HttpResponse&) { done = true; }));
+    runFramesUntil([&] { return done; });
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(log.mentions("HttpClient: GET " + server.url("/report") + "?… failed"));
+    EXPECT_FALSE(log.mentions("device-1234")) << "the device's identifier stays out of the log";
+}
+
 TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOutWhileFramesRun) {
     server.route("/hang", {200, "", Reply::Hang});
     HttpOptions options = quickOptions();
