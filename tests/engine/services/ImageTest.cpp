@@ -1,6 +1,7 @@
 // PNG decoding and encoding, and headers that lie.
 #include <gtest/gtest.h>
 
+#include "engine/core/Value.h"
 #include "engine/services/Image.h"
 
 namespace engine {
