@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 
+#include "game/services/ZEMAApplicationWrapper.h"
 #include "game/services/ZEMAFirebaseManager.h"
+#include "game/services/ZEMALocalNotifications.h"
 
 namespace entrypoints {
 
@@ -66,6 +68,13 @@ void registerAll() {
     });
     table.add(firebase, "onFirebaseMessagingParamsReceived", [](const engine::HostArgs& args) {
         ZEMAFirebaseManager::sharedManager()->onFirebaseMessagingParamsReceived(text(args, 0));
+    });
+    const char* activity = ZEMAApplicationWrapper::activityClass;
+    table.add(activity, "onNotificationReceived", [](const engine::HostArgs& args) {
+        ZEMALocalNotifications::onNotificationReceived(text(args, 1));
+    });
+    table.add(activity, "onNotificationClicked", [](const engine::HostArgs& args) {
+        ZEMALocalNotifications::onNotificationClicked(integer(args, 0));
     });
 }
 
