@@ -1,0 +1,154 @@
+// RenderFixture: a small headless runtime over a temporary asset folder and writable
+// directory, a four-colour test picture, and pixel reading at world points.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Value.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/HeadlessDriver.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/FileSystem.h"
+#include "engine/services/Image.h"
+
+namespace engine::testing {
+
+inline constexpr Color4 red{255, 0, 0, 255};
+inline constexpr Color4 green{0, 255, 0, 255};
+inline constexpr Color4 blue{0, 0, 255, 255};
+inline constexpr Color4 black{0, 0, 0, 255};
+inline constexpr Color4 white{255, 255, 255, 255};
+// White at half alpha, the bottom-right quadrant of the test picture.
+inline constexpr Color4 halfWhite{255, 255, 255, 128};
+
+// `top` drawn with its alpha over an opaque `bottom`.
+inline Color4 over(Color4 top, Color4 bottom) {
+    auto mix = [&](int t, int b) { return static_cast<std::uint8_t>((t * top.a + b * (255 - top.a) + 127) / 255); };
+    return Color4{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), 255};
+}
+
+inline Image filledImage(int width, int height, Color4 color) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = color.r;
+        image.pixels[i + 1] = color.g;
+        image.pixels[i + 2] = color.b;
+        image.pixels[i + 3] = color.a;
+    }
+    return image;
+}
+
+// 4 x 4 pixels: red top-left, green top-right, blue bottom-left, half-transparent white
+// bottom-right (rows from the top, as pictures are).
+inline Image quadrantImage() {
+    Image image = filledImage(4, 4, red);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            Color4 c = y < 2 ? (x < 2 ? red : green) : (x < 2 ? blue : halfWhite);
+            std::uint8_t* p = image.at(x, y);
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    }
+    return image;
+}
+
+inline Color4 pixelAt(const Image& image, int x, int row) {
+    const std::uint8_t* p = image.at(x, row);
+    return Color4{p[0], p[1], p[2], p[3]};
+}
+
+// The pixel that covers a world point (origin bottom-left, y up).
+inline Color4 worldPixel(const Image& image, Vec2 world) {
+    return pixelAt(image, static_cast<int>(world.x), image.height - 1 - static_cast<int>(world.y));
+}
+
+inline ::testing::AssertionResult colorNear(Color4 actual, Color4 expected, int tolerance = 3) {
+    auto close = [&](int a, int e) { return std::abs(a - e) <= tolerance; };
+    if (close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b) &&
+        close(actual.a, expected.a))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << int{actual.r} << ", " << int{actual.g} << ", " << int{actual.b}
+                                         << ", " << int{actual.a} << "), expected (" << int{expected.r} << ", "
+                                         << int{expected.g} << ", " << int{expected.b} << ", " << int{expected.a}
+                                         << ")";
+}
+
+// A pixel expected at a world point.
+struct Probe {
+    Vec2 world;
+    Color4 expected;
+};
+
+inline void expectProbes(const Image& frame, const std::vector<Probe>& probes, const std::string& label = {}) {
+    for (const Probe& probe : probes)
+        EXPECT_TRUE(colorNear(worldPixel(frame, probe.world), probe.expected))
+            << label << " at (" << probe.world.x << ", " << probe.world.y << ")";
+}
+
+// A folder that exists for the life of the object.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tello-render-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+inline RuntimeOptions smallFrame() {
+    RuntimeOptions options;
+    options.frameSize = {80, 80};
+    options.seed = 3;
+    options.epochStart = 1'700'000'000;
+    return options;
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    RenderTest() : runtime(smallFrame()), driver(runtime) {
+        scene = Scene::create();
+        runtime.director().runScene(scene);
+        runtime.setFiles(std::make_unique<FileSystem>(std::vector<std::string>{assetDir()}, writableDir()));
+    }
+    void SetUp() override { ASSERT_FALSE(folder.path().empty()) << "no temporary folder"; }
+
+    std::string assetDir() const { return folder.path() + "/assets"; }
+    std::string writableDir() const { return folder.path() + "/writable"; }
+
+    // Writes `image` as a PNG picture under the asset root.
+    void writePicture(const std::string& name, const Image& image) const {
+        std::filesystem::create_directories(assetDir());
+        Bytes png = encodePng(image);
+        std::ofstream out(assetDir() + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+
+    TemporaryFolder folder;
+    Runtime runtime;
+    HeadlessDriver driver;
+    Scene* scene = nullptr;
+};
+
+}  // namespace engine::testing
