@@ -160,6 +160,13 @@ public:
     void staticPauseButtonCallBack(engine::MenuItem* sender);
     // Runs the scene loaders of the level index just won; false when it has no scene.
     bool runSceneForLevel(int levelIndex);
+    // Steps 2, 5 and 8 of the opening story: a level played under the pale overlay.
+    void startStoryLevel(int step);
+    // Step 12: the opening story is over; the panel hands over to a fresh one.
+    void endFirstImpression();
+    // The end of a scene: the day-completed sprite and the continue button.
+    void endScene();
+    void endSceneAfter(float delay);
 
     // --- the story scenes ---
     void loadStoneAndBG();
@@ -210,6 +217,9 @@ public:
     void loadScientistGettingGun();
     void loadScientistFreeze();
     void loadScientistReturnToPresent();
+    // The scenes' rewards, given only on a level's first win: a free bomb, offline hints.
+    void loadBombReward();
+    void loadHintReward();
 
     // --- state: level set-up and word forming ---
     std::vector<DBGTLevel*>* levelList = nullptr;
