@@ -212,6 +212,9 @@ struct SoftwareRenderer::State {
         return slot;
     }
 
+    // A prepared copy, or null when this frame already used every copy the picture may keep
+    // (particles of one picture in many sizes and colours), as making copies that do not last
+    // costs more than drawing directly.
     SDL_Texture* prepared(const Image& image, const PreparedKey& key) {
         Upload& upload = entry(image);
         for (Prepared& p : upload.prepared) {
@@ -224,6 +227,7 @@ struct SoftwareRenderer::State {
             auto oldest =
                 std::min_element(upload.prepared.begin(), upload.prepared.end(),
                                  [](const Prepared& a, const Prepared& b) { return a.lastUsed < b.lastUsed; });
+            if (oldest->lastUsed == frame) return nullptr;
             destroyPrepared(upload, static_cast<std::size_t>(oldest - upload.prepared.begin()));
         }
         std::vector<std::uint8_t> pixels = preparePixels(image, key);
@@ -422,8 +426,11 @@ void SoftwareRenderer::drawImage(const Image& image, Rect source, Rect destinati
                     image, PreparedKey{from, target.w, target.h, mirrorX, mirrorY, program, tint, opacity});
                 copyFrom = SDL_Rect{0, 0, target.w, target.h};
             }
-            if (texture) SDL_RenderCopy(state_->renderer, texture, &copyFrom, &target);
-            return;
+            if (texture) {
+                SDL_RenderCopy(state_->renderer, texture, &copyFrom, &target);
+                return;
+            }
+            // No copy to be had: drawn as triangles below.
         }
     }
 

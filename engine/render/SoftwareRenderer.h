@@ -11,6 +11,8 @@
 
 namespace engine {
 
+// Each frame is drawn between `beginFrame` and `endFrame`; the upload cache is trimmed only at
+// `endFrame`, so a renderer attached to the director needs both around every frame.
 class SoftwareRenderer : public Canvas {
 public:
     // A frame of `width` x `height` pixels; `valid()` is false when it could not be made.

@@ -205,6 +205,12 @@ TEST_F(RendererTest, TintOpacityAndGreyColourUprightAndTurnedPicturesAlike) {
          128,
          true,
          {Color4{76, 0, 0, 128}, Color4{150, 0, 0, 128}, Color4{29, 0, 0, 128}, Color4{255, 0, 0, 64}}},
+        {"opaque picture tinted",
+         "solid.png",
+         Color3{128, 255, 0},
+         255,
+         false,
+         {Color4{128, 0, 0, 255}, green, Color4{0, 0, 0, 255}, Color4{128, 255, 0, 255}}},
         {"opaque picture faded",
          "solid.png",
          colors::white,
@@ -361,6 +367,26 @@ TEST_F(RendererTest, UploadsAreKeptUntilThePictureChangesAndDroppedWhenNoLongerD
     }
     EXPECT_LE(renderer.cachedBytes(), before + std::size_t{8} * 40 * 40 * 4);
     EXPECT_TRUE(colorNear(worldPixel(renderer.readPixels(), {2, 2}), blue));
+}
+
+TEST_F(RendererTest, OnePictureInMoreColoursThanCopiesKeptShowsEveryColour) {
+    // As particles are: one picture, a different tint in every drawing of a frame.
+    SoftwareRenderer renderer(64, 8);
+    ASSERT_TRUE(renderer.valid());
+    Image picture = filledImage(2, 2, white);
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer.beginFrame(black);
+        for (int i = 0; i < 16; ++i)
+            renderer.drawImage(picture, Rect{0, 0, 2, 2}, Rect{static_cast<float>(i * 4), 0, 4, 4},
+                               Transform::identity(), Color3{static_cast<std::uint8_t>(i * 16), 0, 255}, 255, false,
+                               DrawProgram::Normal);
+        renderer.endFrame();
+        Image shown = renderer.readPixels();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_TRUE(colorNear(worldPixel(shown, {static_cast<float>(i * 4 + 2), 2}),
+                                  Color4{static_cast<std::uint8_t>(i * 16), 0, 255, 255}))
+                << "drawing " << i << ", frame " << frame;
+    }
 }
 
 TEST_F(RendererTest, PicturesWithMissingPixelsAndEmptyRectanglesDrawNothing) {
