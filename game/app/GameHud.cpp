@@ -4,6 +4,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/runtime/Runtime.h"
 #include "game/app/GameApplication.h"
+#include "game/puzzle/GlyphtalePanel.h"
 
 GameHud* GameHud::create() { return engine::createObject<GameHud>(); }
 
@@ -20,6 +21,7 @@ void GameHud::loadStorePanel(int code) {
     engine::Node* panel = nullptr;
     int zOrder = 6;
     switch (code) {
+        case GameHud::puzzlePanelCode: panel = GlyphtalePanel::create(); break;
         default: return;
     }
     if (panel) addChild(panel, zOrder);
