@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "game/ads/AdMobController.h"
+#include "game/ads/FBANManager.h"
 #include "game/services/ZEMAApplicationWrapper.h"
 #include "game/services/ZEMAFirebaseManager.h"
 #include "game/services/ZEMALocalNotifications.h"
@@ -11,6 +13,7 @@ namespace entrypoints {
 
 namespace {
 constexpr const char* firebase = "FirebaseManager";
+constexpr const char* audience = "FBAudienceNetworkManager";
 
 const engine::HostValue* at(const engine::HostArgs& args, std::size_t index) {
     return index < args.size() ? &args[index] : nullptr;
@@ -76,6 +79,46 @@ void registerAll() {
     table.add(activity, "onNotificationClicked", [](const engine::HostArgs& args) {
         ZEMALocalNotifications::onNotificationClicked(integer(args, 0));
     });
+
+    // AdMob's rewarded-video events ("onFireAdMobRewarded" is the one spelt with a capital M).
+    table.add(firebase, "onFireAdmobRewardedVideoAdLoaded",
+              [](const engine::HostArgs&) { AdMobController::sharedManager()->onRewardedVideoLoaded(false); });
+    table.add(firebase, "onFireAdmobRewardedVideoAdFailedToLoad",
+              [](const engine::HostArgs&) { AdMobController::sharedManager()->onRewardedVideoFailedToLoad(); });
+    table.add(firebase, "onFireAdMobRewarded", [](const engine::HostArgs& args) {
+        AdMobController::sharedManager()->onRewardedVideoFinished(real(args, 2), text(args, 0));
+    });
+    table.add(firebase, "onFireAdmobRewardedVideoAdClosed",
+              [](const engine::HostArgs&) { AdMobController::sharedManager()->onRewardedVideoClosed(false); });
+    for (const char* ignored : {"onFireAdmobRewardedVideoAdOpened", "onFireAdmobRewardedVideoAdLeftApplication",
+                                "onFireAdmobRewardedVideoStarted", "onFireAdmobRewardedVideoCompleted"})
+        table.add(firebase, ignored, [](const engine::HostArgs&) {});
+
+    // The Audience Network's events.
+    table.add(audience, "onRewardedAdLoaded",
+              [](const engine::HostArgs& args) { FBANManager::sharedManager()->onRewardedAdLoaded(text(args, 0)); });
+    table.add(audience, "onRewardedError", [](const engine::HostArgs& args) {
+        FBANManager::sharedManager()->onRewardedError(text(args, 0), text(args, 1));
+    });
+    table.add(audience, "onRewardedVideoCompleted", [](const engine::HostArgs& args) {
+        FBANManager::sharedManager()->onRewardedVideoCompleted(real(args, 0), text(args, 1));
+    });
+    table.add(audience, "onRewardedVideoClosed",
+              [](const engine::HostArgs& args) { FBANManager::sharedManager()->onRewardedVideoClosed(text(args, 0)); });
+    table.add(audience, "onRewardedAdClicked",
+              [](const engine::HostArgs& args) { FBANManager::sharedManager()->onRewardedAdClicked(text(args, 0)); });
+    table.add(audience, "onRewardedLoggingImpression", [](const engine::HostArgs& args) {
+        FBANManager::sharedManager()->onRewardedLoggingImpression(text(args, 0));
+    });
+    table.add(audience, "onInterstitialDisplayed",
+              [](const engine::HostArgs&) { FBANManager::sharedManager()->onInterstitialDisplayed(); });
+    table.add(audience, "onInterstitialDismissed",
+              [](const engine::HostArgs&) { FBANManager::sharedManager()->onInterstitialDismissed(); });
+    table.add(audience, "onError", [](const engine::HostArgs&) { FBANManager::sharedManager()->onError(); });
+    table.add(audience, "onAdLoaded", [](const engine::HostArgs&) { FBANManager::sharedManager()->onAdLoaded(); });
+    table.add(audience, "onAdClicked", [](const engine::HostArgs&) { FBANManager::sharedManager()->onAdClicked(); });
+    table.add(audience, "onLoggingImpression",
+              [](const engine::HostArgs&) { FBANManager::sharedManager()->onLoggingImpression(); });
 }
 
 }  // namespace entrypoints

@@ -1,0 +1,80 @@
+// AdMobController.cpp: AdMob calls through the Firebase bridge, and the events of both
+// networks posted to the main thread, where all ad state lives.
+#include "game/ads/AdMobController.h"
+
+#include <functional>
+
+#include "engine/core/Log.h"
+#include "engine/runtime/MainQueue.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/services/SettingsStore.h"
+#include "game/ads/VideoAdsManager.h"
+#include "game/app/Constants.h"
+#include "game/services/ZEMAFirebase.h"
+#include "game/services/ZEMAFirebaseManager.h"
+#include "game/services/ZEMANetworking.h"
+
+namespace {
+
+// Host events may come from another thread; they touch the manager only on the main thread.
+void onMainThread(const char* event, std::function<void(VideoAdsManager&)> step) {
+    if (!engine::Runtime::exists()) {
+        engine::log("AdMobController: no engine running; %s dropped", event);
+        return;
+    }
+    engine::Runtime::current().mainQueue().post([step = std::move(step)] { step(*VideoAdsManager::sharedManager()); });
+}
+
+}  // namespace
+
+AdMobController* AdMobController::sharedManager() {
+    static AdMobController* instance = [] {
+        auto* controller = new AdMobController();
+        controller->init();
+        return controller;
+    }();
+    return instance;
+}
+
+bool AdMobController::init() {
+    if (engine::SettingsStore* store = engine::Runtime::exists() ? engine::Runtime::current().settings() : nullptr) {
+        store->setInt(storeKeys::adCounter, store->getInt(storeKeys::adCounter) + 1);
+        store->flush();
+    }
+    ZEMANetworking* reports = ZEMANetworking::getInstance();
+    reports->adRequestCount += 1;
+    reports->sendUserAdStatus(1, 0, 0, 0, 0, 0, 0, "init");
+    return true;
+}
+
+void AdMobController::initAdmob() { ZEMAFirebase::initAdmob(); }
+
+void AdMobController::loadAds(const std::string& adUnitId) {
+    ZEMAFirebaseManager::sharedManager()->loadRewardedVideoAd(adUnitId);
+}
+
+bool AdMobController::isAdsAvailable() { return ZEMAFirebaseManager::sharedManager()->isAdsAvailable(); }
+
+void AdMobController::showRewardAds() {
+    if (!isAdsAvailable()) return;
+    ZEMAFirebaseManager::sharedManager()->showRewardedAd();
+    VideoAdsManager::sharedManager()->adsClickToShow();
+}
+
+void AdMobController::onRewardedVideoLoaded(bool) {
+    onMainThread("loaded", [](VideoAdsManager& ads) { ads.adLoadComplete(); });
+}
+
+void AdMobController::onRewardedVideoFailedToLoad() {
+    onMainThread("failed to load", [](VideoAdsManager& ads) { ads.adLoadFailed(); });
+}
+
+void AdMobController::onRewardedVideoFinished(double, const std::string& rewardType) {
+    onMainThread("rewarded", [rewardType](VideoAdsManager& ads) {
+        ads.reward(rewardType, "currency", VideoAdsManager::rewardAmount);
+    });
+}
+
+void AdMobController::onRewardedVideoClosed(bool) {
+    onMainThread("closed", [](VideoAdsManager& ads) { ads.loadRewardAdsComplete(); });
+}

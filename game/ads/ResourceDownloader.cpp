@@ -1,0 +1,62 @@
+// ResourceDownloader.cpp: the download through the engine's HTTP client.
+#include "game/ads/ResourceDownloader.h"
+
+#include "engine/core/Log.h"
+#include "engine/runtime/MainQueue.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/services/FileSystem.h"
+#include "engine/services/HttpClient.h"
+
+namespace {
+std::size_t lastSeparator(const std::string& url) { return url.find_last_of("/\\"); }
+}  // namespace
+
+std::unique_ptr<ResourceDownloader> ResourceDownloader::create(const std::string& url) {
+    std::unique_ptr<ResourceDownloader> downloader(new ResourceDownloader(url));
+    downloader->start();
+    return downloader;
+}
+
+ResourceDownloader::ResourceDownloader(const std::string& address)
+    : url(address), baseUrl(baseUrlOf(address)), fileName(fileNameOf(address)),
+      self_(std::make_shared<ResourceDownloader*>(this)) {}
+
+std::string ResourceDownloader::baseUrlOf(const std::string& url) {
+    std::size_t at = lastSeparator(url);
+    return at == std::string::npos ? std::string{} : url.substr(0, at + 1);
+}
+
+std::string ResourceDownloader::fileNameOf(const std::string& url) {
+    std::size_t at = lastSeparator(url);
+    return at == std::string::npos ? url : url.substr(at + 1);
+}
+
+void ResourceDownloader::start() {
+    std::weak_ptr<ResourceDownloader*> weak = self_;
+    auto report = [weak](bool succeeded) {
+        if (auto self = weak.lock()) (*self)->finished(succeeded);
+    };
+    if (!engine::Runtime::exists()) {
+        engine::log("ResourceDownloader: no engine running for %s", url.c_str());
+        return;
+    }
+    engine::Runtime& runtime = engine::Runtime::current();
+    engine::HttpClient* http = runtime.http();
+    engine::FileSystem* files = runtime.files();
+    bool started = http && files &&
+                   http->download(
+                       url, files->writablePath(), fileName, [report](const std::string&) { report(true); },
+                       [report](const std::string&) { report(false); });
+    if (started) return;
+    if (!http || !files) engine::log("ResourceDownloader: no HTTP client or writable directory for %s", url.c_str());
+    // A download that cannot start fails like one that went wrong, and as late.
+    runtime.mainQueue().post([report] { report(false); });
+}
+
+void ResourceDownloader::finished(bool succeeded) {
+    if (!delegate) return;
+    if (succeeded)
+        delegate->downloadSuccess(fileName);
+    else
+        delegate->downloadFailed(fileName);
+}
