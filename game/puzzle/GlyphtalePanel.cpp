@@ -149,7 +149,8 @@ void GlyphtalePanel::loadDBInfo() {
 }
 
 void GlyphtalePanel::loadLevel(int index) {
-    if (index < 0 || index >= static_cast<int>(letterLists.size()) || finalWordLists[static_cast<std::size_t>(index)].empty())
+    if (index < 0 || index >= static_cast<int>(letterLists.size()) ||
+        finalWordLists[static_cast<std::size_t>(index)].empty())
         return;
     levelIndex = index;
     const auto entry = static_cast<std::size_t>(index);
@@ -193,7 +194,7 @@ bool GlyphtalePanel::onTouchBegan(engine::Touch& touch) {
     const engine::Vec2 point = convertToNodeSpace(touch.location());
     auto cursorBox = [this]() -> LetterBox* {
         return cursor >= 0 && cursor < static_cast<int>(boxes.size()) ? boxes[static_cast<std::size_t>(cursor)].get()
-                                                                        : nullptr;
+                                                                      : nullptr;
     };
 
     const int storedLevel = getLevel();
@@ -451,10 +452,16 @@ void GlyphtalePanel::loadLabelBlowUp() {
     label->runAction(actions::sequence({actions::delay(2.5f), actions::removeSelf()}));
 }
 
-void GlyphtalePanel::loadFinalWordSoundEffect() { sound::playEffect(folders::glyphtaleSoundPath + "word-matched-perfect.mp3"); }
+void GlyphtalePanel::loadFinalWordSoundEffect() {
+    sound::playEffect(folders::glyphtaleSoundPath + "word-matched-perfect.mp3");
+}
 void GlyphtalePanel::loadOtherWordSoundEffect() { sound::playEffect(folders::glyphtaleSoundPath + "word-matched.mp3"); }
-void GlyphtalePanel::loadOtherWordAlreadySoundEffect() { sound::playEffect(folders::glyphtaleSoundPath + "word-matched.mp3"); }
-void GlyphtalePanel::loadWordNotValidSoundEffect() { sound::playEffect(folders::glyphtaleSoundPath + "word-not-matched.mp3"); }
+void GlyphtalePanel::loadOtherWordAlreadySoundEffect() {
+    sound::playEffect(folders::glyphtaleSoundPath + "word-matched.mp3");
+}
+void GlyphtalePanel::loadWordNotValidSoundEffect() {
+    sound::playEffect(folders::glyphtaleSoundPath + "word-not-matched.mp3");
+}
 void GlyphtalePanel::loadShuffleSoundEffect() { sound::playEffect(folders::glyphtaleSoundPath + "word-suffle.mp3"); }
 void GlyphtalePanel::loadBombSound() { sound::playEffect(folders::glyphtaleSoundPath + "word-bomb.mp3"); }
 
@@ -466,7 +473,8 @@ void GlyphtalePanel::removeFromParent(bool cleanup) {
 }
 
 void GlyphtalePanel::removeFromLetters(Letter* tile, const char* sizeLogPrefix) {
-    auto it = std::find_if(letters.begin(), letters.end(), [tile](const engine::Weak<Letter>& weak) { return weak.get() == tile; });
+    auto it = std::find_if(letters.begin(), letters.end(),
+                           [tile](const engine::Weak<Letter>& weak) { return weak.get() == tile; });
     if (it == letters.end()) return;
     engine::log("position found %d \n", static_cast<int>(it - letters.begin()));
     engine::log("%sletter container size before %d \n", sizeLogPrefix, static_cast<int>(letters.size()));
@@ -490,8 +498,8 @@ void GlyphtalePanel::loadHowToPlayTutorial() {
     hand->setPosition(at.x, at.y - s * 100);
     addChild(hand, 3);
     engine::TimedAction* press = actions::scaleBy(0.1f, s * 0.75f);
-    tutorialHandAction = hand->runAction(actions::repeatForever(actions::sequence(
-        {actions::moveTo(0.75f, at), press, actions::reverse(press),
-         actions::moveTo(0.75f, {at.x, at.y - s * 100 + h0 * 0.5f})})));
+    tutorialHandAction = hand->runAction(
+        actions::repeatForever(actions::sequence({actions::moveTo(0.75f, at), press, actions::reverse(press),
+                                                  actions::moveTo(0.75f, {at.x, at.y - s * 100 + h0 * 0.5f})})));
     tutorialHand = hand;
 }

@@ -56,8 +56,8 @@ void GlyphtalePanel::rePositionLetterBoxs() {
     const LetterBox* first = boxes.front().get();
     const float bw = first->contentSize().width * first->scaleX();
     const float bh = first->contentSize().height * first->scaleY();
-    std::vector<engine::Vec2> centres = layout::answerRow(static_cast<int>(boxes.size()), bw, bh, visibleSize,
-                                                          deviceScaleOf(application));
+    std::vector<engine::Vec2> centres =
+        layout::answerRow(static_cast<int>(boxes.size()), bw, bh, visibleSize, deviceScaleOf(application));
     for (std::size_t i = 0; i < boxes.size(); ++i)
         if (LetterBox* box = boxes[i].get()) box->setPosition(centres[i]);
 }

@@ -93,7 +93,9 @@ void Letter::moveToPoint(engine::Vec2 target) {
     const float s = scaleOf(application);
     auto& boxes = panel->boxes;
     const int boxCount = static_cast<int>(boxes.size());
-    auto box = [&](int i) -> LetterBox* { return i >= 0 && i < boxCount ? boxes[static_cast<std::size_t>(i)].get() : nullptr; };
+    auto box = [&](int i) -> LetterBox* {
+        return i >= 0 && i < boxCount ? boxes[static_cast<std::size_t>(i)].get() : nullptr;
+    };
 
     if (!toggled) {
         toggled = true;
@@ -216,11 +218,11 @@ void Letter::wordAlreadyFoundActionForLetter() {
     loadYellowBack();
     const float s = scaleOf(application);
     engine::TimedAction* up = actions::moveBy(0.2f, {0, bounceHeight * s});
-    runAction(actions::sequence({up, actions::delay(0.2f), actions::reverse(up), actions::delay(0.05f),
-                                 actions::call([this] {
-                                     moveToInitialPoint();
-                                     removeYellowBack();
-                                 })}));
+    runAction(
+        actions::sequence({up, actions::delay(0.2f), actions::reverse(up), actions::delay(0.05f), actions::call([this] {
+                               moveToInitialPoint();
+                               removeYellowBack();
+                           })}));
 }
 
 void Letter::otherWordFoundActionForLetter() {
@@ -253,7 +255,8 @@ void Letter::loadFinalWordFoundActionForLetter() {
         const engine::Color3 grey{150, 150, 150};
         for (engine::Sprite* part : {letterSprite.get(), greenBack.get()})
             if (part)
-                part->runAction(actions::sequence({actions::tintTo(0.5f, grey), actions::tintTo(0.5f, engine::colors::white)}));
+                part->runAction(
+                    actions::sequence({actions::tintTo(0.5f, grey), actions::tintTo(0.5f, engine::colors::white)}));
         runAction(actions::sequence({actions::delay(1.05f), actions::moveTo(1.0f, away)}));
     } else {
         runAction(actions::sequence({actions::delay(1.05f), actions::moveTo(1.45f, away)}));
@@ -286,14 +289,16 @@ void Letter::loadShuffleAction() {
     float h = contentSize().height * scaleY();
     engine::Vec2 target = position();
     setPosition(window.width * 0.5f, window.height * 0.5f - 2.5f * h - 10 * s);
-    runAction(actions::easeQuinticOut(actions::spawn({actions::rotateTo(0.75f, 1800), actions::moveTo(0.75f, target)})));
+    runAction(
+        actions::easeQuinticOut(actions::spawn({actions::rotateTo(0.75f, 1800), actions::moveTo(0.75f, target)})));
 }
 
 void Letter::removeUnusefulLetterWithAction() {
     if (!removable) return;
     if (engine::Node* holder = parent()) {
         engine::SpriteFrameCache& cache = engine::SpriteFrameCache::shared();
-        if (!cache.frame("s0001.png")) cache.addFramesFromFile(folders::glyphtaleImagesPath + "WordBlast/" + "WordBlast.plist");
+        if (!cache.frame("s0001.png"))
+            cache.addFramesFromFile(folders::glyphtaleImagesPath + "WordBlast/" + "WordBlast.plist");
         std::vector<std::string> names;
         for (int i = 1; i <= 6; ++i) names.push_back("s000" + std::to_string(i) + ".png");
         engine::Sprite* blast = engine::Sprite::createWithFrameName(names.front());

@@ -71,6 +71,6 @@ void LetterBox::otherWordAlreadyFoundActionForBox() { wordNotValidForBox(); }
 
 void LetterBox::loadFinalWordFoundActionForBox() {
     float top = engine::Runtime::current().director().safeArea().size.height;
-    runAction(actions::sequence(
-        {actions::delay(1.05f), actions::moveTo(1.0f, {positionX(), top + contentSize().height})}));
+    runAction(
+        actions::sequence({actions::delay(1.05f), actions::moveTo(1.0f, {positionX(), top + contentSize().height})}));
 }

@@ -26,15 +26,15 @@ inline constexpr float deviceScale = 1.5f;
 
 // Level index: letters, final word, start, other words, found words.
 inline const std::vector<gametest::LevelRow> fixtureLevels = {
-    {"LAND", "LAND", 0, "", ""},                      // 0
-    {"FOLLOW", "FOLLOW", 0, "", ""},                  // 1
-    {"ETGG", "EGG", 0, "GET,EGG", ""},                // 2: the blow-up tutorial
-    {"EXAT", "AXE", 0, "TAX,EAT,TEA,ATE", ""},        // 3: T is surplus
-    {"AXET", "AXE", 0, "AXE,EAT", ""},                // 4: the final word among the others
-    {"HITNK", "THINK", 2, "", ""},                    // 5: two start letters
-    {"SGNAREO", "ORANGES", 0, "", ""},                // 6: seven boxes
-    {"TOSNE", "STONE", 0, "NOTE", ""},                // 7
-    {"ODG", "GOD", 0, "DOG", ""},                     // 8: three tiles
+    {"LAND", "LAND", 0, "", ""},                // 0
+    {"FOLLOW", "FOLLOW", 0, "", ""},            // 1
+    {"ETGG", "EGG", 0, "GET,EGG", ""},          // 2: the blow-up tutorial
+    {"EXAT", "AXE", 0, "TAX,EAT,TEA,ATE", ""},  // 3: T is surplus
+    {"AXET", "AXE", 0, "AXE,EAT", ""},          // 4: the final word among the others
+    {"HITNK", "THINK", 2, "", ""},              // 5: two start letters
+    {"SGNAREO", "ORANGES", 0, "", ""},          // 6: seven boxes
+    {"TOSNE", "STONE", 0, "NOTE", ""},          // 7
+    {"ODG", "GOD", 0, "DOG", ""},               // 8: three tiles
 };
 
 class PuzzleTest : public gametest::GameTest {
@@ -67,7 +67,7 @@ protected:
         engine::Image image;
         image.width = width;
         image.height = height;
-        image.pixels.assign(static_cast<std::size_t>(width * height * 4), 200);
+        image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 200);
         std::vector<std::uint8_t> bytes = engine::encodePng(image);
         return std::string(bytes.begin(), bytes.end());
     }
@@ -128,7 +128,8 @@ protected:
         for (const gametest::HostCall& call : host->callsTo("generateFeedback")) {
             EXPECT_EQ(call.className, "FeedbackHelper");
             EXPECT_EQ(call.signature, "(I)V");
-            if (!call.args.empty() && std::holds_alternative<int>(call.args[0])) kinds.push_back(std::get<int>(call.args[0]));
+            if (!call.args.empty() && std::holds_alternative<int>(call.args[0]))
+                kinds.push_back(std::get<int>(call.args[0]));
         }
         return kinds;
     }

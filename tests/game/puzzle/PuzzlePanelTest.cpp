@@ -139,7 +139,8 @@ TEST_F(Puzzle, ALayoutLeavesTilesOnBoxesInPlaceAndMovesOnlyTheirHome) {
     EXPECT_EQ(i->position(), onBox1);
     EXPECT_EQ(h->initialPoint, expected[3]);
     EXPECT_EQ(i->initialPoint, expected[4]);
-    EXPECT_EQ(tile(panel, 2)->position(), (engine::Vec2{360, 640 - 2.5f * th - 10 * s})) << "spin-in from below the centre";
+    EXPECT_EQ(tile(panel, 2)->position(), (engine::Vec2{360, 640 - 2.5f * th - 10 * s}))
+        << "spin-in from below the centre";
     driver.seconds(0.8);
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_NEAR(tile(panel, k + 2)->positionX(), expected[k].x, 1e-3);
