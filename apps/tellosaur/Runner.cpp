@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
-#include "engine/render/Screenshot.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -17,6 +16,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Node.h"
 #include "engine/services/FileSystem.h"
+#include "engine/services/HttpClient.h"
 #include "engine/services/RecordingAudio.h"
 #include "engine/services/SettingsStore.h"
 #include "game/app/Config.h"
@@ -135,9 +135,7 @@ public:
                 break;
             }
             case Command::Kind::Screenshot: {
-                engine::Image image = engine::renderScene(director, director.frameSize());
-                if (image.empty() || !ensureParent(c.text) || !engine::savePng(image, c.text))
-                    return fail(c, "cannot write " + c.text);
+                if (!ensureParent(c.text) || !driver_.screenshot(c.text)) return fail(c, "cannot write " + c.text);
                 break;
             }
             case Command::Kind::Echo:
@@ -209,6 +207,8 @@ int run(const Options& options) {
     runtime.setFiles(std::make_unique<engine::FileSystem>(roots, data));
     runtime.setSettings(engine::SettingsStore::open(runtime.files()->writablePath() + "settings.sqlite"));
     runtime.setAudio(std::make_unique<engine::RecordingAudio>(runtime.clock()));
+    // Reports and the own-ad catalogue download go through it.
+    if (!runtime.http()) runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue()));
     auto desktopHost = std::make_unique<host::DesktopHost>(hostConfig, runtime.clock(), runtime.settings());
     host::DesktopHost& hostRef = *desktopHost;
     std::ofstream hostLog;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/render/Screenshot.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -188,6 +189,12 @@ nlohmann::json HeadlessDriver::dump(const Node& node) {
 nlohmann::json HeadlessDriver::dump() const {
     Scene* scene = runtime_.director().runningScene();
     return scene ? dump(*scene) : nlohmann::json::object();
+}
+
+bool HeadlessDriver::screenshot(const std::string& path) const {
+    Director& director = runtime_.director();
+    Image image = renderScene(director, director.frameSize());
+    return !image.empty() && savePng(image, path);
 }
 
 bool HeadlessDriver::writeDump(const std::string& path) const {

@@ -63,6 +63,10 @@ public:
     // The world rectangle a node covers.
     static Rect worldBounds(const Node& node);
 
+    // Draws the current frame offscreen and saves it as a PNG; false (with a log line) when
+    // it cannot be written.
+    bool screenshot(const std::string& path) const;
+
     nlohmann::json dump() const;
     static nlohmann::json dump(const Node& node);
     bool writeDump(const std::string& path) const;

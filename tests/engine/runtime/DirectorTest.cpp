@@ -9,6 +9,7 @@
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Sprite.h"
+#include "engine/services/Image.h"
 
 namespace engine {
 namespace {
@@ -131,6 +132,31 @@ TEST_F(Driver, DumpsEveryNodeWithItsKeys) {
     ASSERT_TRUE(driver.writeDump(path));
     std::ifstream in(path);
     EXPECT_EQ(nlohmann::json::parse(in), root);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(Driver, ScreenshotsAreThePixelsOfTheCurrentFrame) {
+    auto* layer = ColorLayer::create({200, 10, 20, 255}, {100, 50});
+    layer->setPosition(10, 0);
+    scene->addChild(layer);
+    std::string path = ::testing::TempDir() + "driver-shot.png";
+    ASSERT_TRUE(driver.screenshot(path));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto image = decodePng(bytes);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 720);
+    EXPECT_EQ(image->height, 1280);
+    const std::uint8_t* inside = image->at(50, 1280 - 20);  // rows from the top, world y up
+    EXPECT_EQ((std::vector<int>{inside[0], inside[1], inside[2]}), (std::vector<int>{200, 10, 20}));
+    const std::uint8_t* outside = image->at(5, 1280 - 20);
+    EXPECT_EQ(outside[0], 0) << "the frame is drawn on black";
+    EXPECT_FALSE(driver.screenshot("/nonexistent-folder/x/shot.png"));
 }
 
 }  // namespace
