@@ -72,7 +72,8 @@ void GlyphtalePanel::loadCoinBar() {
     bar->setScale(s);
     engine::Size size = bar->contentSize();
     engine::Size scaled = scaledSize(bar);
-    bar->setPosition(visibleSize.width - s * 5 - scaled.width * 0.5f, visibleSize.height - scaled.height * 0.5f - s * 5);
+    bar->setPosition(visibleSize.width - s * 5 - scaled.width * 0.5f,
+                     visibleSize.height - scaled.height * 0.5f - s * 5);
     addChild(bar, 6);
     coinIcon = bar;
 
@@ -133,8 +134,8 @@ void GlyphtalePanel::loadCoinVideoButtonCallBack(engine::MenuItem*) {
 void GlyphtalePanel::loadCoinVideoReward() {
     if (levelWon) return;
     coinVideoPending = false;
-    engine::Vec2 from = coinVideoMenu ? coinVideoMenu->position()
-                                      : engine::Vec2{visibleSize.width * 0.5f, visibleSize.height * 0.45f};
+    engine::Vec2 from =
+        coinVideoMenu ? coinVideoMenu->position() : engine::Vec2{visibleSize.width * 0.5f, visibleSize.height * 0.45f};
     flyCoin(from, coinVideoReward);
 }
 
@@ -231,9 +232,7 @@ bool GlyphtalePanel::hasSurplusTiles() const {
     return tiles > boxes.size();
 }
 
-bool GlyphtalePanel::isBombTutorialRunning() const {
-    return levelIndex == bombTutorialLevel && willLoadBombTutorial();
-}
+bool GlyphtalePanel::isBombTutorialRunning() const { return levelIndex == bombTutorialLevel && willLoadBombTutorial(); }
 
 void GlyphtalePanel::showHint() {
     if (isBombTutorialRunning()) return;
@@ -241,7 +240,8 @@ void GlyphtalePanel::showHint() {
         if (invalidAttempts > 2 && hasSurplusTiles() && getBombNumber() > 0) loadBombAnimation();
         return;
     }
-    const std::string& word = otherWordLists[static_cast<std::size_t>(levelIndex)][static_cast<std::size_t>(lastHintPosition)];
+    const std::string& word =
+        otherWordLists[static_cast<std::size_t>(levelIndex)][static_cast<std::size_t>(lastHintPosition)];
     engine::log("Hint Available No %d Hint %s\n", lastHintPosition, word.c_str());
 
     hintLetters.clear();
@@ -260,9 +260,9 @@ void GlyphtalePanel::showHint() {
     hintRepeating = false;
     hintStep = 0;
     hintRepeatAction = runAction(actions::repeatForever(actions::sequence({actions::call([this] {
-                                                                                if (!touchedThisFrame) hinting();
-                                                                            }),
-                                                                            actions::delay(1.5f)})));
+                                                                               if (!touchedThisFrame) hinting();
+                                                                           }),
+                                                                           actions::delay(1.5f)})));
     hintRepeating = true;
     hintedPositions.push_back(lastHintPosition);
 }
@@ -330,9 +330,8 @@ void GlyphtalePanel::loadBombButton() {
     bomb->setPosition(size.width * 0.5f, size.height * 0.5f);
     button->addChild(bomb, 0, bombSpriteName);
 
-    engine::Label* label =
-        outlinedLabel(freeBombText(bombCount), font("gilsans.ttf"), 40, engine::colors::black, false,
-                      engine::colors::black, 1);
+    engine::Label* label = outlinedLabel(freeBombText(bombCount), font("gilsans.ttf"), 40, engine::colors::black, false,
+                                         engine::colors::black, 1);
     label->setPosition(size.width * 0.5f, -0.5f * label->contentSize().height);
     button->addChild(label, 1, bombLabelTag);
 
@@ -380,7 +379,8 @@ void GlyphtalePanel::staticBombButtonCallBack(engine::MenuItem*) {
     };
     auto pulse = [button, s] {
         if (button)
-            button->runAction(actions::sequence({actions::scaleTo(0.15f, s * 0.35f), actions::scaleTo(0.15f, s * 0.5f)}));
+            button->runAction(
+                actions::sequence({actions::scaleTo(0.15f, s * 0.35f), actions::scaleTo(0.15f, s * 0.5f)}));
     };
     auto blowUpTilesAtHome = [this] {
         std::vector<engine::Weak<Letter>> tiles = letters;
@@ -456,8 +456,8 @@ void GlyphtalePanel::loadBombImpression() {
     const float s = scaleOf(application);
     const float w = visibleSize.width, h = visibleSize.height;
     auto tutorialLabel = [&](const char* text, float y) {
-        engine::Label* label =
-            outlinedLabel(text, font("Raleway-Medium.ttf"), s * 40, engine::colors::white, true, engine::colors::black, 3);
+        engine::Label* label = outlinedLabel(text, font("Raleway-Medium.ttf"), s * 40, engine::colors::white, true,
+                                             engine::colors::black, 3);
         label->setPosition(w * 0.5f, y);
         addChild(label, 3, bombLabelTag);
         return label;
@@ -472,8 +472,9 @@ void GlyphtalePanel::loadBombImpression() {
     hand->setPosition(start);
     addChild(hand, 10);
     engine::TimedAction* press = actions::scaleBy(0.1f, s * 0.75f);
-    tutorialHandAction = hand->runAction(actions::repeatForever(actions::sequence(
-        {actions::moveTo(0.35f, {w - s * 65, s * 130}), press, actions::reverse(press), actions::moveTo(0.35f, start)})));
+    tutorialHandAction = hand->runAction(
+        actions::repeatForever(actions::sequence({actions::moveTo(0.35f, {w - s * 65, s * 130}), press,
+                                                  actions::reverse(press), actions::moveTo(0.35f, start)})));
     tutorialHand = hand;
 }
 

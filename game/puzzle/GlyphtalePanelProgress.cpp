@@ -83,14 +83,14 @@ void GlyphtalePanel::update(float dt) {
 
 void GlyphtalePanel::finalWordFound() {
     loadFinalWordFoundAction();
-    for (engine::Node* menu : {static_cast<engine::Node*>(shuffleMenu.get()), static_cast<engine::Node*>(bombMenu.get()),
-                               static_cast<engine::Node*>(hintMenu.get())})
+    for (engine::Node* menu : {static_cast<engine::Node*>(shuffleMenu.get()),
+                               static_cast<engine::Node*>(bombMenu.get()), static_cast<engine::Node*>(hintMenu.get())})
         if (GameApplication::isContainObject(this, menu)) menu->setVisible(false);
     if (engine::Menu* menu = coinVideoMenu.get(); GameApplication::isContainObject(this, menu)) {
         engine::MenuItem* button = coinVideoButton.get();
         float half = button ? button->contentSize().width * 0.5f * button->scaleX() : 0;
-        menu->runAction(actions::easeBackOut(
-            actions::moveTo(1.0f, {visibleSize.width + half, visibleSize.height * 0.75f})));
+        menu->runAction(
+            actions::easeBackOut(actions::moveTo(1.0f, {visibleSize.width + half, visibleSize.height * 0.75f})));
     }
     loadFinalWordSoundEffect();
     int maxLevel = getMaxCompletedLevel();

@@ -52,9 +52,9 @@ protected:
     // whichever source the manager is on can show.
     void adsReady(bool available) {
         app.adsStarted = true;
-        for (const char* check : {"FirebaseManager.isAdsAvailable", "FirebaseManager.isInterstitialAdsAvailable",
-                                  "FBAudienceNetworkManager.isRewardedAdLoaded",
-                                  "FBAudienceNetworkManager.isInterstitialAdLoaded"})
+        for (const char* check :
+             {"FirebaseManager.isAdsAvailable", "FirebaseManager.isInterstitialAdsAvailable",
+              "FBAudienceNetworkManager.isRewardedAdLoaded", "FBAudienceNetworkManager.isInterstitialAdLoaded"})
             host->answers[check] = available;
     }
     // Ads of any kind the host was asked to show.

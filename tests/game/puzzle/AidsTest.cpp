@@ -60,10 +60,10 @@ TEST_F(AidsTest, ABombBlowsUpTheSurplusTilesAtHomeOncePerLevel) {
         bool offersCoinVideo;
     };
     const Case cases[] = {
-        {2, 0, true, 1, 0, false},     // free: one bomb fewer, not two
-        {1, 100, true, 0, 100, false}, // the second press does not pay for another
-        {0, 65, true, 0, 5, false},    // paid
-        {0, 59, false, 0, 59, true},   // too poor: the coin video is offered, once
+        {2, 0, true, 1, 0, false},      // free: one bomb fewer, not two
+        {1, 100, true, 0, 100, false},  // the second press does not pay for another
+        {0, 65, true, 0, 5, false},     // paid
+        {0, 59, false, 0, 59, true},    // too poor: the coin video is offered, once
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("free " + std::to_string(c.freeBombs) + " coins " + std::to_string(c.coins));
@@ -87,7 +87,10 @@ TEST_F(AidsTest, ABombBlowsUpTheSurplusTilesAtHomeOncePerLevel) {
         EXPECT_EQ(lettersInPlay(panel), expected);
         EXPECT_EQ(!t || !t->parent(), c.blows) << "the T tile left the panel";
         EXPECT_TRUE(s->toggled && s->parent() == panel) << "a surplus tile on a box is kept";
-        EXPECT_EQ(driver.findAll(*engine::NodeSelector::parse("class=MenuItem image=Images/Glyphtale/Button/btn-coinViewAd.png")).size(),
+        EXPECT_EQ(driver
+                      .findAll(*engine::NodeSelector::parse(
+                          "class=MenuItem image=Images/Glyphtale/Button/btn-coinViewAd.png"))
+                      .size(),
                   c.offersCoinVideo ? 1u : 0u);
         panel->removeFromParent();
         driver.frames(1);
@@ -253,7 +256,8 @@ TEST_F(AidsTest, TheCoinVideoIsOfferedOnlyOnceAdsStartedAndPaysFiveCoins) {
     EXPECT_FALSE(panel->coinVideoPending);
     auto flying = [&] {
         int count = 0;
-        for (engine::Node* child : panel->children()) count += child->imagePath() == "Images/Glyphtale/Button/btn-coin.png";
+        for (engine::Node* child : panel->children())
+            count += child->imagePath() == "Images/Glyphtale/Button/btn-coin.png";
         return count;
     };
     EXPECT_EQ(flying(), 1);
