@@ -11,7 +11,22 @@
 
 namespace {
 
-class ProgressTest : public aidstest::AidsTest {};
+class ProgressTest : public aidstest::AidsTest {
+protected:
+    // The router on the scene, without the home screen it opens one frame after start.
+    GameHud* router() {
+        GameHud* hud = GameHud::create();
+        hud->stopAllActions();
+        scene->addChild(hud, 1);
+        return hud;
+    }
+    static std::vector<GlyphtalePanel*> puzzlePanels(GameHud* hud) {
+        std::vector<GlyphtalePanel*> panels;
+        for (engine::Node* child : hud->children())
+            if (auto* panel = dynamic_cast<GlyphtalePanel*>(child)) panels.push_back(panel);
+        return panels;
+    }
+};
 
 TEST_F(ProgressTest, TheDayBarCountsFromTheFirstLevelAfterTheStoryAndTheSignShowsTheDayJustWon) {
     struct Case {
@@ -108,8 +123,7 @@ TEST_F(ProgressTest, EverySecondWinInARowShowsOneInterstitialWithoutReward) {
 }
 
 TEST_F(ProgressTest, ContinueOpensExactlyOneNewPanelAtTheStoredLevel) {
-    GameHud* hud = GameHud::create();
-    scene->addChild(hud, 1);
+    GameHud* hud = router();
     GlyphtalePanel::setLevel(3);
     engine::Weak<GlyphtalePanel> old = GlyphtalePanel::create();
     hud->addChild(old.get(), 6);
@@ -122,12 +136,37 @@ TEST_F(ProgressTest, ContinueOpensExactlyOneNewPanelAtTheStoredLevel) {
     driver.frames(1);
 
     EXPECT_FALSE(old) << "the old panel is gone";
-    std::vector<GlyphtalePanel*> panels;
-    for (engine::Node* child : hud->children())
-        if (auto* panel = dynamic_cast<GlyphtalePanel*>(child)) panels.push_back(panel);
+    std::vector<GlyphtalePanel*> panels = puzzlePanels(hud);
     ASSERT_EQ(panels.size(), 1u);
     EXPECT_EQ(panels[0]->levelIndex, 4);
     EXPECT_EQ(GlyphtalePanel::sharedManager(), panels[0]);
+}
+
+TEST_F(ProgressTest, AWonLevelWithoutSceneEndsWithTheSignAndContinueToTheNextDay) {
+    GameHud* hud = router();
+    GlyphtalePanel::setLevel(aidstest::surplusLevel);  // the last level of the store, no scene
+    engine::Weak<GlyphtalePanel> panel = GlyphtalePanel::create();
+    hud->addChild(panel.get(), 6);
+    driver.frames(1);
+    form(panel.get(), "AXE");
+    driver.seconds(2.4);
+    EXPECT_EQ(GlyphtalePanel::getLevel(), aidstest::surplusLevel) << "the level is won after 2.5 s";
+    driver.seconds(0.2);
+    EXPECT_EQ(GlyphtalePanel::getLevel(), aidstest::surplusLevel + 1);
+    engine::Node* sign = driver.find("text=6");
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(sign->parent()->imagePath(), "Images/Glyphtale/btn-complete.png");
+    driver.seconds(0.6);
+    auto* button = dynamic_cast<engine::MenuItem*>(driver.find("image=Images/Glyphtale/Button/btn-continue.png"));
+    ASSERT_NE(button, nullptr);
+    press(button);
+    driver.frames(1);
+
+    EXPECT_FALSE(panel);
+    std::vector<GlyphtalePanel*> panels = puzzlePanels(hud);
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_GE(panels[0]->levelIndex, 5) << "past the last level a later level is replayed";
+    EXPECT_NE(driver.find("text=\"Day: 7\""), nullptr) << "the days count on";
 }
 
 TEST_F(ProgressTest, TwoInvalidWordsPulseTheBombWhenTilesAreSurplusAndMakeTheHintJumpOtherwise) {
