@@ -4,6 +4,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/runtime/Runtime.h"
 #include "game/app/GameApplication.h"
+#include "game/menus/GTHome.h"
 #include "game/puzzle/GlyphtalePanel.h"
 
 GameHud* GameHud::create() { return engine::createObject<GameHud>(); }
@@ -22,6 +23,7 @@ void GameHud::loadStorePanel(int code) {
     int zOrder = 6;
     switch (code) {
         case GameHud::puzzlePanelCode: panel = GlyphtalePanel::create(); break;
+        case GameHud::homeScreenCode: panel = GTHome::create(); break;
         default: return;
     }
     if (panel) addChild(panel, zOrder);

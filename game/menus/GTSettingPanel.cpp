@@ -1,0 +1,85 @@
+// GTSettingPanel.cpp: the settings overlay's toggles and close button.
+#include "game/menus/GTSettingPanel.h"
+
+#include "engine/core/Log.h"
+#include "game/menus/MenuButtons.h"
+#include "game/puzzle/GlyphtalePanel.h"
+
+GTSettingPanel* GTSettingPanel::create() { return engine::createObject<GTSettingPanel>(); }
+
+bool GTSettingPanel::init() {
+    // The base's initialiser with touch capture (initWithTouch would call this init again).
+    if (!StorePanel::init()) return false;
+    setTouchEnable();
+    loadBackgroundColor();
+    if (colorLayer) {
+        colorLayer->setOpacity(178);
+        colorLayer->setLocalZOrder(0);
+    }
+    buttonScale = 0.85f;
+    loadVibrationButton();
+    loadMusicButton();
+    loadSoundButton();
+    loadbtnClosePausePanelButton();
+    return true;
+}
+
+void GTSettingPanel::loadVibrationButton() {
+    const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
+    vibrationButton = menuButtons::addAlone(
+        this, menuButtons::create(menuButtons::vibration, GlyphtalePanel::isVibrateEnabled()), buttonScale * s, 6,
+        [&](float halfWidth) {
+            return engine::Vec2{W - 100 * s - halfWidth, H * 0.5f};
+        },
+        [this](engine::MenuItem* sender) { staticVibrationButtonCallBack(sender); });
+}
+
+void GTSettingPanel::loadMusicButton() {
+    const float s = menuButtons::deviceScale(), H = visibleSize.height;
+    musicButton = menuButtons::addAlone(
+        this, menuButtons::create(menuButtons::music, menuButtons::isMusicOn()), buttonScale * s, 2,
+        [&](float halfWidth) {
+            return engine::Vec2{100 * s + halfWidth, H * 0.5f};
+        },
+        [this](engine::MenuItem* sender) { staticMusicButtonCallBack(sender); });
+}
+
+void GTSettingPanel::loadSoundButton() {
+    const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
+    soundButton = menuButtons::addAlone(
+        this, menuButtons::create(menuButtons::sound, menuButtons::isSoundOn()), buttonScale * s, 2,
+        [&](float) {
+            return engine::Vec2{W * 0.5f, H * 0.5f};
+        },
+        [this](engine::MenuItem* sender) { staticSoundButtonCallBack(sender); });
+}
+
+void GTSettingPanel::loadbtnClosePausePanelButton() {
+    const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
+    closeButton = menuButtons::addAlone(
+        this, createButton(menuButtons::buttonFolder() + "btn-cross.png"), buttonScale * s, 6,
+        [&](float halfWidth) {
+            return engine::Vec2{W - 50 * s - halfWidth, H * 0.5f + 200 * s};
+        },
+        [this](engine::MenuItem* sender) { staticClosePausePanelButtonCallBack(sender); });
+}
+
+void GTSettingPanel::staticVibrationButtonCallBack(engine::MenuItem* sender) {
+    engine::log("GTPause Vibration Callback");
+    menuButtons::show(sender, menuButtons::vibration, menuButtons::switchVibration());
+}
+
+void GTSettingPanel::staticMusicButtonCallBack(engine::MenuItem* sender) {
+    engine::log("GTPause Music Callback");
+    menuButtons::show(sender, menuButtons::music, menuButtons::switchMusic());
+}
+
+void GTSettingPanel::staticSoundButtonCallBack(engine::MenuItem* sender) {
+    engine::log("GTPause Sound Callback");
+    menuButtons::show(sender, menuButtons::sound, menuButtons::switchSound());
+}
+
+void GTSettingPanel::staticClosePausePanelButtonCallBack(engine::MenuItem*) {
+    engine::log("GTPause Cross Callback");
+    removeFromParent(true);
+}

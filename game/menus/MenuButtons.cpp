@@ -1,0 +1,91 @@
+// MenuButtons.cpp: single-button menus, the toggle pictures and what the toggles switch.
+#include "game/menus/MenuButtons.h"
+
+#include "engine/runtime/Runtime.h"
+#include "engine/services/AudioEngine.h"
+#include "game/app/Constants.h"
+#include "game/app/GameApplication.h"
+#include "game/puzzle/GlyphtalePanel.h"
+#include "game/ui/StorePanel.h"
+
+namespace menuButtons {
+
+namespace {
+engine::AudioEngine* audio() { return engine::Runtime::exists() ? engine::Runtime::current().audio() : nullptr; }
+std::string picture(const Pictures& pictures, bool on) { return buttonFolder() + (on ? pictures.on : pictures.off); }
+}  // namespace
+
+const std::string& buttonFolder() {
+    static const std::string folder = folders::glyphtaleImagesPath + "Button/";
+    return folder;
+}
+
+engine::MenuItem* addAlone(StorePanel* panel, engine::MenuItem* button, float scale, int zOrder,
+                           const std::function<engine::Vec2(float halfWidth)>& place,
+                           engine::MenuItem::Callback callback) {
+    button->setScale(scale);
+    button->setTag(1);
+    button->setCallback(std::move(callback));
+    engine::Menu* menu = engine::Menu::create({button});
+    menu->alignItemsVertically(0);
+    menu->setPosition(place(button->contentSize().width * 0.5f * button->scaleX()));
+    panel->addChild(menu, zOrder);
+    return button;
+}
+
+float deviceScale() {
+    GameApplication* app = GameApplication::sharedApplication();
+    return app ? app->deviceScale : 1.0f;
+}
+
+engine::MenuItem* create(const Pictures& pictures, bool on) {
+    return StorePanel::createButton(picture(pictures, on), picture(pictures, !on));
+}
+
+void show(engine::MenuItem* toggle, const Pictures& pictures, bool on) {
+    if (!toggle) return;
+    toggle->setNormalPicture(picture(pictures, on));
+    toggle->setSelectedPicture(picture(pictures, !on));
+}
+
+bool isMusicOn() {
+    engine::AudioEngine* a = audio();
+    return a && a->isMusicPlaying();
+}
+
+bool switchMusic() {
+    engine::AudioEngine* a = audio();
+    if (!a) return false;
+    if (a->isMusicPlaying()) {
+        a->pauseMusic();
+        return false;
+    }
+    a->resumeMusic();
+    return true;
+}
+
+bool isSoundOn() {
+    engine::AudioEngine* a = audio();
+    return a && a->effectsVolume() > 0;
+}
+
+bool switchSound() {
+    engine::AudioEngine* a = audio();
+    if (!a) return false;
+    if (a->effectsVolume() > 0) {
+        a->setEffectsVolume(0);
+        a->pauseAllEffects();
+        return false;
+    }
+    a->setEffectsVolume(1.0f);
+    a->resumeAllEffects();
+    return true;
+}
+
+bool switchVibration() {
+    bool on = !GlyphtalePanel::isVibrateEnabled();
+    GlyphtalePanel::setVibrate(on);
+    return on;
+}
+
+}  // namespace menuButtons

@@ -1,0 +1,52 @@
+// MenuButtons: the buttons of the pause and settings panels — each alone in a menu of its
+// own, and the on/off toggles, whose normal picture shows the current state and pressed
+// picture the other one; music and sound act on the audio engine at once, vibration is stored.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/scene/Menu.h"
+
+class StorePanel;
+
+namespace menuButtons {
+
+// Picture file names in the menus' button folder.
+struct Pictures {
+    const char* on;
+    const char* off;
+};
+inline constexpr Pictures music{"btn-music.png", "btn-music-off.png"};
+inline constexpr Pictures sound{"btn-sound.png", "btn-sound-off.png"};
+inline constexpr Pictures vibration{"mbl-vibrate.png", "mbl-vibrate-off.png"};
+
+// The folder of the pause and settings panels' buttons.
+const std::string& buttonFolder();
+
+// Gives the button its scale, tag 1 and callback, puts it alone in a menu (items aligned
+// vertically, no gap) and adds the menu to the panel at `place`(half the button's drawn width).
+engine::MenuItem* addAlone(StorePanel* panel, engine::MenuItem* button, float scale, int zOrder,
+                           const std::function<engine::Vec2(float halfWidth)>& place,
+                           engine::MenuItem::Callback callback);
+// The device scale factor.
+float deviceScale();
+
+// A button showing `on` (normal) and the other state (pressed).
+engine::MenuItem* create(const Pictures& pictures, bool on);
+// Makes the normal picture show `on` again after a switch.
+void show(engine::MenuItem* toggle, const Pictures& pictures, bool on);
+
+// Background music is playing.
+bool isMusicOn();
+// Pauses or resumes the music; returns the new state.
+bool switchMusic();
+// The effects volume is above 0.
+bool isSoundOn();
+// Volume exactly 0 with every effect paused, or exactly 1.0 with effects resumed; returns
+// the new state.
+bool switchSound();
+// Stores the other vibration setting; returns it.
+bool switchVibration();
+
+}  // namespace menuButtons
