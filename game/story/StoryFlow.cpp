@@ -8,7 +8,9 @@
 #include "engine/runtime/Runtime.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
+#include "game/app/GameHud.h"
 #include "game/app/Sound.h"
+#include "game/menus/GTPausePanel.h"
 #include "game/puzzle/GlyphtalePanel.h"
 #include "game/story/DynamicLabel.h"
 #include "game/story/SceneTable.h"
@@ -32,7 +34,8 @@ struct Frame {
 };
 
 Frame frameOf(const GlyphtalePanel& panel) {
-    return {panel.visibleSize.width, panel.visibleSize.height, panel.application ? panel.application->deviceScale : 1.0f};
+    return {panel.visibleSize.width, panel.visibleSize.height,
+            panel.application ? panel.application->deviceScale : 1.0f};
 }
 
 // A node's size as drawn: content size times scale.
@@ -50,9 +53,7 @@ struct StoryDialogue {
 };
 
 engine::Vec2 upperMiddle(const Frame& f, engine::Size d) { return {f.W * 0.5f, f.H * 0.75f + d.height * 0.5f}; }
-engine::Vec2 upperLeft(const Frame& f, engine::Size d) {
-    return {15 * f.s + d.width * 0.5f, f.H * 0.75f + d.height};
-}
+engine::Vec2 upperLeft(const Frame& f, engine::Size d) { return {15 * f.s + d.width * 0.5f, f.H * 0.75f + d.height}; }
 engine::Vec2 lowerRight(const Frame& f, engine::Size d) {
     return {f.W - 25 * f.s - d.width * 0.5f, f.H * 0.5f - d.height * 1.5f};
 }
@@ -75,16 +76,26 @@ const StoryDialogue* dialogueForStep(int step) {
         {"But no problem. I have a plan for escape...", 1.0f, leftOfMiddle},
     };
     switch (step) {
-        case 0: return &first;
-        case 1: return &steps[0];
-        case 3: return &steps[1];
-        case 4: return &steps[2];
-        case 6: return &steps[3];
-        case 7: return &steps[4];
-        case 9: return &steps[5];
-        case 10: return &steps[6];
-        case 11: return &steps[7];
-        default: return nullptr;
+        case 0:
+            return &first;
+        case 1:
+            return &steps[0];
+        case 3:
+            return &steps[1];
+        case 4:
+            return &steps[2];
+        case 6:
+            return &steps[3];
+        case 7:
+            return &steps[4];
+        case 9:
+            return &steps[5];
+        case 10:
+            return &steps[6];
+        case 11:
+            return &steps[7];
+        default:
+            return nullptr;
     }
 }
 
@@ -105,10 +116,14 @@ const StoryDialogue* winDialogueForStep(int step) {
          }},
     };
     switch (step) {
-        case 2: return &wins[0];
-        case 5: return &wins[1];
-        case 8: return &wins[2];
-        default: return nullptr;
+        case 2:
+            return &wins[0];
+        case 5:
+            return &wins[1];
+        case 8:
+            return &wins[2];
+        default:
+            return nullptr;
     }
 }
 
@@ -201,9 +216,8 @@ void GlyphtalePanel::staticImpressionButtonCallBack(engine::MenuItem*) {
         food->setPosition(f.W * 0.5f + 50 * f.s, f.H * 0.5f + 100 * f.s);
         addChild(food, 1);
         smallTextLabel = food;
-        runAction(actions::sequence({actions::delay(2.5f), actions::call([this] {
-                                         removeIfChild(*this, smallTextLabel.get());
-                                     })}));
+        runAction(actions::sequence(
+            {actions::delay(2.5f), actions::call([this] { removeIfChild(*this, smallTextLabel.get()); })}));
     } else if (storyStep == 9) {
         runAction(actions::sequence({actions::delay(0.5f), actions::call([this] {
                                          const Frame frame = frameOf(*this);
@@ -337,4 +351,7 @@ void GlyphtalePanel::staticPauseButtonCallBack(engine::MenuItem*) {
         engine::TimedAction* press = actions::scaleBy(0.15f, 0.85f * button->scale());
         button->runAction(actions::sequence({press, actions::reverse(press)}));
     }
+    GameHud* hud = application ? application->gameHud : nullptr;
+    if (!hud) return;
+    if (GTPausePanel* pause = GTPausePanel::create()) hud->addChild(pause, 6);
 }

@@ -42,10 +42,13 @@ engine::Vec2 halfDrawn(const engine::Node* node) {
 class Stage {
 public:
     explicit Stage(GlyphtalePanel& panel)
-        : panel_(panel),
-          W(panel.visibleSize.width),
+        : W(panel.visibleSize.width),
           H(panel.visibleSize.height),
-          s(panel.application ? panel.application->deviceScale : 1.0f) {}
+          s(panel.application ? panel.application->deviceScale : 1.0f),
+          panel_(panel) {}
+
+    // The panel's width and height and the device scale.
+    const float W, H, s;
 
     engine::Vec2 seatSpot() const { return {W - 115 * s, H * 0.5f - 25 * s}; }
     engine::Vec2 holeSpot() const { return {W * 0.5f - 70 * s, H * 0.5f - 150 * s}; }
@@ -92,7 +95,8 @@ public:
     }
 
     // An item waiting just above the top edge, in the middle.
-    engine::Sprite* itemAbove(const std::string& picture, const std::string& name = {}, float scaleFactor = 1.0f) const {
+    engine::Sprite* itemAbove(const std::string& picture, const std::string& name = {},
+                              float scaleFactor = 1.0f) const {
         engine::Sprite* item = add(picture, {}, scaleFactor, 2, name);
         item->setPosition(W * 0.5f, H + halfDrawn(item).y);
         return item;
@@ -169,13 +173,13 @@ public:
     }
 
     // Calls at times after now, in one sequence on the panel.
-    void timeline(std::vector<std::pair<float, std::function<void()>>> steps) const {
+    void timeline(const std::vector<std::pair<float, std::function<void()>>>& steps) const {
         std::vector<engine::TimedAction*> sequence;
         float now = 0;
-        for (auto& [at, call] : steps) {
+        for (const auto& [at, call] : steps) {
             if (at > now) sequence.push_back(actions::delay(at - now));
             now = std::max(now, at);
-            sequence.push_back(actions::call(std::move(call)));
+            sequence.push_back(actions::call(call));
         }
         panel_.runAction(actions::sequence(sequence));
     }
@@ -193,9 +197,6 @@ private:
     }
 
     GlyphtalePanel& panel_;
-
-public:
-    const float W, H, s;
 };
 
 // The yard, the seated scientist (then what `alsoBeforeItem` adds) and an item that falls
@@ -293,15 +294,15 @@ void GlyphtalePanel::loadGuardGettingSenseless() {
     liquid->setPosition(5 * s + halfDrawn(liquid).x, H * 0.5f - 75 * s);
     liquid->runAction(actions::sequence({actions::scaleTo(5.0f, 0.2f * s), actions::removeSelf()}));
     loadOnlyGuardMoving();
-    stage.timeline({{4.9f,
-                     [this, stage, W, H, s] {
-                         stage.remove("guardOnlyMoving");
-                         loadOnlyGuardSleeping();
-                         stage.remove("scientist");
-                         stage.add(scientist("Scientist_happy.png"), {W * 0.5f, H * 0.5f - 175 * s}, 1.0f, 2,
-                                   "scientistHappy");
-                     }},
-                    {7.9f, [this] { endScene(); }}});
+    stage.timeline(
+        {{4.9f,
+          [this, stage, W, H, s] {
+              stage.remove("guardOnlyMoving");
+              loadOnlyGuardSleeping();
+              stage.remove("scientist");
+              stage.add(scientist("Scientist_happy.png"), {W * 0.5f, H * 0.5f - 175 * s}, 1.0f, 2, "scientistHappy");
+          }},
+         {7.9f, [this] { endScene(); }}});
 }
 
 void GlyphtalePanel::loadScientistIdea() {
@@ -324,8 +325,8 @@ void GlyphtalePanel::loadScientistGettingHammer() {
     engine::Sprite* axe = stage.itemAbove(scientist("Asset 2.png"));
     const engine::Vec2 landed{W * 0.5f, H * 0.25f};
     const engine::Vec2 bench{W - 190 * s, H * 0.5f - 50 * s};
-    axe->runAction(actions::sequence({Stage::fall(axe, landed.y, 1.0f), actions::delay(0.1f),
-                                      actions::jumpBy(0.5f, bench - landed, 60 * s, 1)}));
+    axe->runAction(actions::sequence(
+        {Stage::fall(axe, landed.y, 1.0f), actions::delay(0.1f), actions::jumpBy(0.5f, bench - landed, 60 * s, 1)}));
     stage.timeline({{1.1f,
                      [stage, W, H, s] {
                          stage.dialogue("AXE - Now I can dig a hole. But I need to make the guard sleep anyhow...",
@@ -346,11 +347,11 @@ void GlyphtalePanel::loadScientistGettingChloroform() {
                          stage.remove(sitter.get());
                          stage.remove(bottle.get());
                          stage.add(scientist("Scientist_Chloroform.png"), stage.seatSpot(), 1.0f, 2, "scientist");
-                         DynamicLabel* line = stage.dialogue(
-                             "Chloroform! Now I can use chloroform to make the guard senseless...",
-                             [W, H, s](engine::Vec2 half) -> engine::Vec2 {
-                                 return {W - half.x - 15 * s, H * 0.5f + 250 * s};
-                             });
+                         DynamicLabel* line =
+                             stage.dialogue("Chloroform! Now I can use chloroform to make the guard senseless...",
+                                            [W, H, s](engine::Vec2 half) -> engine::Vec2 {
+                                                return {W - half.x - 15 * s, H * 0.5f + 250 * s};
+                                            });
                          line->setName("lblChloroform");
                      }}});
     stage.endAt(7.0f);
@@ -360,13 +361,13 @@ void GlyphtalePanel::loadScientistPouringChloroform() {
     const Stage stage(*this);
     stage.yardBackdrop();
     stage.add(scientist("Scientist_Chloroform.png"), stage.seatSpot(), 1.0f, 2, "scientist");
-    stage.timeline({{2.0f, [stage] {
+    stage.timeline({{2.0f,
+                     [stage] {
                          stage.remove("scientist");
                          stage.addFullScreen(scientist("Scientist-pour-chloroform.png"), 2);
                      }},
                     {4.0f, [this] { endScene(); }}});
 }
-
 
 void GlyphtalePanel::loadScientistGettingApple() {
     const Stage stage(*this);
@@ -422,7 +423,8 @@ void GlyphtalePanel::loadScientistGettingPest() {
     stage.add(scientist("Asset 3.png"), stage.floorSpot(), 0.85f);
     stage.timeline({{2.0f,
                      [stage] {
-                         engine::Sprite* pest = stage.add(scientist("Poka live.png"), stage.holeSpot(), 0.7f, 2, "livePest");
+                         engine::Sprite* pest =
+                             stage.add(scientist("Poka live.png"), stage.holeSpot(), 0.7f, 2, "livePest");
                          pest->runAction(actions::repeatForever(Shake::create(4.0f, 1.0f, 50.0f)));
                      }},
                     {4.5f, [this] { endScene(); }}});
@@ -613,11 +615,11 @@ void GlyphtalePanel::loadScientistThinkRide() {
     stage.secondHole();
     stage.timeline({{1.5f,
                      [stage] {
-                         stage.dialogue("I need a special tool. By using that tool I can get out from this cave.",
-                                        [stage](engine::Vec2 half) -> engine::Vec2 {
-                                            return {stage.W * 0.5f - 100 * stage.s + half.x,
-                                                    stage.H * 0.5f - 80 * stage.s};
-                                        });
+                         stage.dialogue(
+                             "I need a special tool. By using that tool I can get out from this cave.",
+                             [stage](engine::Vec2 half) -> engine::Vec2 {
+                                 return {stage.W * 0.5f - 100 * stage.s + half.x, stage.H * 0.5f - 80 * stage.s};
+                             });
                      }},
                     {6.0f, [this] { endScene(); }}});
 }
@@ -754,8 +756,8 @@ void GlyphtalePanel::loadHintReward() {
     addChild(hint, 3, "hint");
     hint->runAction(actions::sequence({actions::moveTo(1.0f, {W * 0.5f, H + 150 * s}), actions::removeSelf()}));
 
-    engine::Label* label =
-        createLabel(std::to_string(offlineHintReward) + " offline hints added", folders::fontsPath + "Raleway-Medium.ttf", 35 * s);
+    engine::Label* label = createLabel(std::to_string(offlineHintReward) + " offline hints added",
+                                       folders::fontsPath + "Raleway-Medium.ttf", 35 * s);
     label->setDimensions({W - 50 * s, 150 * s});
     label->setColor(engine::colors::white);
     label->setAlignment(engine::HorizontalAlign::Center, engine::VerticalAlign::Center);
