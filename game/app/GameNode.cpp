@@ -5,6 +5,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Scene.h"
+#include "game/ads/QuitPromoPanel.h"
 #include "game/ads/VideoAdsManager.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameHud.h"
@@ -46,6 +47,14 @@ bool GameNode::init() {
 
 void GameNode::onKeyReleased(int key) {
     if (key != engine::keys::back) return;
+    GameApplication* app = GameApplication::sharedApplication();
+    if (!app || !app->gameHud) return;
+    QuitPromoPanel* open = QuitPromoPanel::sharedManager();
+    if (GameApplication::isContainObject(app->gameHud, open)) {
+        open->removeFromParent(true);
+        return;
+    }
+    if (QuitPromoPanel* panel = QuitPromoPanel::create()) app->gameHud->addChild(panel, 1100);
 }
 
 void GameNode::loadFirstAd(float) {
