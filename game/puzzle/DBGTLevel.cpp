@@ -6,9 +6,18 @@
 
 namespace {
 
+// The list hands out plain pointers; this owner frees the records when the cache is cleared
+// and when the process ends.
+struct Cache {
+    std::vector<DBGTLevel*> levels;
+    ~Cache() {
+        for (DBGTLevel* level : levels) delete level;
+    }
+};
+
 std::vector<DBGTLevel*>& cache() {
-    static std::vector<DBGTLevel*> levels;
-    return levels;
+    static Cache owner;
+    return owner.levels;
 }
 
 std::string textColumn(sqlite3_stmt* statement, int column) {
