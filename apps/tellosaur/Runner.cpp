@@ -22,6 +22,7 @@
 #include "game/app/Config.h"
 #include "game/app/GameApplication.h"
 #include "game/app/NativeEntryPoints.h"
+#include "game/puzzle/DBGTLevel.h"
 #include "host/desktop/DesktopHost.h"
 
 namespace runner {
@@ -225,6 +226,8 @@ int run(const Options& options) {
     if (!options.deploy.empty()) Config::setOverrideFile(options.deploy);
     entrypoints::registerAll();
 
+    // Levels cached by an earlier run in this process belong to another database.
+    DBGTLevel::clearCache();
     GameApplication application;
     runtime.director().setApplication(&application);
     runtime.director().launch();
