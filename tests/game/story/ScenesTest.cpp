@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,27 @@ const std::string continueButton = "Images/Glyphtale/Button/btn-continue.png";
 
 class Scenes : public storytest::StoryTest {
 protected:
+    // 140 levels, each with a surplus letter so that the bomb button is there from level
+    // index 6 on; written once per suite and copied for each test, as writing the rows one
+    // by one is slow.
+    static std::string& levelFile() {
+        static std::string path;
+        return path;
+    }
+    static void SetUpTestSuite() {
+        levelFile() =
+            (gametest::fs::path(::testing::TempDir()) / ("story-levels-" + std::to_string(::getpid()) + ".sqlite"))
+                .string();
+        gametest::writeLevelDatabase(levelFile(), std::vector<gametest::LevelRow>(140, {"LANDX", "LAND", 0, "", ""}));
+    }
+    static void TearDownTestSuite() { std::remove(levelFile().c_str()); }
+
     Scenes() {
-        // Every level has a surplus letter, so the bomb button is there from level index 6 on.
-        useLevels(std::vector<gametest::LevelRow>(140, {"LANDX", "LAND", 0, "", ""}));
+        if (app.levelDatabase) sqlite3_close(app.levelDatabase);
+        app.levelDatabase = nullptr;
+        gametest::fs::copy_file(levelFile(), databasePath, gametest::fs::copy_options::overwrite_existing);
+        EXPECT_EQ(sqlite3_open(databasePath.c_str(), &app.levelDatabase), SQLITE_OK);
+        DBGTLevel::clearCache();
         writeAsset("Images/Glyphtale/LVComponents/Scientist/Scientist_sitting.png", png(180, 240));
         writeAsset("Images/Glyphtale/LVComponents/Guard/Jongli_guard.png", png(180, 260));
     }
