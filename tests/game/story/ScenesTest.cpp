@@ -129,6 +129,22 @@ INSTANTIATE_TEST_SUITE_P(
         SceneCase{133, {}, 0, ""}),
     [](const auto& row) { return "Level" + std::to_string(row.param.level); });
 
+TEST_F(Scenes, EverySceneOfTheTableEndsByItselfAfterTwoToNineSeconds) {
+    int scenes = 0;
+    for (int level = 0; level < 140; ++level) {
+        if (sceneForLevel(level).loaders.empty()) continue;
+        SCOPED_TRACE("level " + std::to_string(level));
+        ++scenes;
+        GlyphtalePanel* panel = winLevel(level);
+        driver.seconds(1.95);
+        EXPECT_FALSE(shows(daySign));
+        EXPECT_TRUE(runUntil([this] { return shows(daySign); }, 7.0));
+        panel->removeFromParent(true);
+        driver.frames(1);
+    }
+    EXPECT_EQ(scenes, 57);
+}
+
 TEST_F(Scenes, TheFireSceneEndsWithTheYardAfterTheFlames) {
     GlyphtalePanel* panel = winLevel(4);
     driver.seconds(2.1);
