@@ -12,7 +12,9 @@ FBANManager* FBANManager::sharedManager() {
     return instance;
 }
 
-void FBANManager::onRewardedAdLoaded(const std::string&) { AdMobController::sharedManager()->onRewardedVideoLoaded(true); }
+void FBANManager::onRewardedAdLoaded(const std::string&) {
+    AdMobController::sharedManager()->onRewardedVideoLoaded(true);
+}
 
 void FBANManager::onRewardedError(const std::string&, const std::string&) {
     AdMobController::sharedManager()->onRewardedVideoFailedToLoad();

@@ -26,7 +26,9 @@ float deviceScale() {
     return app ? app->deviceScale : 1.0f;
 }
 
-std::string localized(const std::string& text) { return LocalizationManager::sharedManager()->getLocalizedString(text); }
+std::string localized(const std::string& text) {
+    return LocalizationManager::sharedManager()->getLocalizedString(text);
+}
 
 // The logo window of a card, in the logo's own units: it crops the animation to the card.
 const engine::Rect logoWindow{-384, 0, 768, 576};

@@ -50,11 +50,15 @@ public:
     engine::Size tableCellSizeForIndex(engine::TableView* table, int index) { return tableCellSizeAt(table, index); }
     engine::TableViewCell* tableCellAtIndex(engine::TableView* table, int index) { return tableCellAt(table, index); }
     void tableCellTouched(engine::TableView* table, engine::TableViewCell* cell) { tableCellTapped(table, cell); }
-    void tableCellHighlight(engine::TableView* table, engine::TableViewCell* cell) { tableCellHighlighted(table, cell); }
+    void tableCellHighlight(engine::TableView* table, engine::TableViewCell* cell) {
+        tableCellHighlighted(table, cell);
+    }
     void tableCellUnhighlight(engine::TableView* table, engine::TableViewCell* cell) {
         tableCellUnhighlighted(table, cell);
     }
-    void tableCellWillRecycle(engine::TableView* table, engine::TableViewCell* cell) { tableCellRecycling(table, cell); }
+    void tableCellWillRecycle(engine::TableView* table, engine::TableViewCell* cell) {
+        tableCellRecycling(table, cell);
+    }
 
     // A card: opens its game, or the game's store page.
     void buttonClicked(ScrollableButton* sender);

@@ -18,7 +18,9 @@ std::unique_ptr<ResourceDownloader> ResourceDownloader::create(const std::string
 }
 
 ResourceDownloader::ResourceDownloader(const std::string& address)
-    : url(address), baseUrl(baseUrlOf(address)), fileName(fileNameOf(address)),
+    : url(address),
+      baseUrl(baseUrlOf(address)),
+      fileName(fileNameOf(address)),
       self_(std::make_shared<ResourceDownloader*>(this)) {}
 
 std::string ResourceDownloader::baseUrlOf(const std::string& url) {

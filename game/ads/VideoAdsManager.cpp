@@ -131,14 +131,21 @@ void VideoAdsManager::loadAds() {
         return;
     }
     switch (runningAdType) {
-        case admobRewardedType: AdMobController::sharedManager()->loadAds(id); break;
-        case audienceRewardedType: FBAN::loadRewardedAd(id); break;
-        case audienceInterstitialType: FBAN::initInterstitialAd(id); break;
+        case admobRewardedType:
+            AdMobController::sharedManager()->loadAds(id);
+            break;
+        case audienceRewardedType:
+            FBAN::loadRewardedAd(id);
+            break;
+        case audienceInterstitialType:
+            FBAN::initInterstitialAd(id);
+            break;
         case admobInterstitialType:
             ZEMAFirebase::initInterstitialAd();
             ZEMAFirebaseManager::sharedManager()->loadInterstitialAd(id);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -162,11 +169,16 @@ bool VideoAdsManager::isVideoAdsAvailable() {
     GameApplication* app = GameApplication::sharedApplication();
     if (!app || !app->adsStarted) return false;
     switch (runningAdType) {
-        case admobRewardedType: return AdMobController::sharedManager()->isAdsAvailable();
-        case audienceRewardedType: return FBAN::isRewardedAdLoaded();
-        case audienceInterstitialType: return FBAN::isInterstitialAdLoaded();
-        case admobInterstitialType: return ZEMAFirebaseManager::sharedManager()->isInterstitialAdsAvailable();
-        default: return false;
+        case admobRewardedType:
+            return AdMobController::sharedManager()->isAdsAvailable();
+        case audienceRewardedType:
+            return FBAN::isRewardedAdLoaded();
+        case audienceInterstitialType:
+            return FBAN::isInterstitialAdLoaded();
+        case admobInterstitialType:
+            return ZEMAFirebaseManager::sharedManager()->isInterstitialAdsAvailable();
+        default:
+            return false;
     }
 }
 
@@ -175,15 +187,22 @@ void VideoAdsManager::showVideoAds(VideoAdsDelegate* requester) {
     delegate.reset(requester);
     storeBool(storeKeys::isAdWatchCompleted, false);
     switch (runningAdType) {
-        case admobRewardedType: AdMobController::sharedManager()->showRewardAds(); break;
+        case admobRewardedType:
+            AdMobController::sharedManager()->showRewardAds();
+            break;
         case audienceRewardedType:
             FBAN::showRewardedAd();
             event("gaeAdsClicked_FBAN", "0", sessionSeconds());
             report(AdFlag::Shown, adStatusTag());
             break;
-        case audienceInterstitialType: FBAN::showInterstitialAd(); break;
-        case admobInterstitialType: ZEMAFirebaseManager::sharedManager()->showInterstitialAd(); break;
-        default: break;
+        case audienceInterstitialType:
+            FBAN::showInterstitialAd();
+            break;
+        case admobInterstitialType:
+            ZEMAFirebaseManager::sharedManager()->showInterstitialAd();
+            break;
+        default:
+            break;
     }
 }
 

@@ -54,8 +54,8 @@ protected:
     static void setAdUnits(Config& ids) {
         auto admob = [](int code) { return "ca-app-pub-1111111111111111/000000" + std::to_string(code); };
         auto audience = [](int code) { return "222222222222222_000000000000" + std::to_string(code); };
-        std::string* admobUnits[] = {&ids.adUnit201, &ids.adUnit202, &ids.adUnit203, &ids.adUnit204, &ids.adUnit205,
-                                     &ids.adUnit206, &ids.adUnit207, &ids.adUnit208};
+        std::string* admobUnits[] = {&ids.adUnit201, &ids.adUnit202, &ids.adUnit203, &ids.adUnit204,
+                                     &ids.adUnit205, &ids.adUnit206, &ids.adUnit207, &ids.adUnit208};
         for (int i = 0; i < 8; ++i) *admobUnits[i] = admob(201 + i);
         std::string* audienceUnits[] = {&ids.adUnit101, &ids.adUnit102, &ids.adUnit103,
                                         &ids.adUnit104, &ids.adUnit105, &ids.adUnit106};

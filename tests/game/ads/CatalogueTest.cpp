@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "game/ads/AdsFixture.h"
 #include "engine/core/Random.h"
+#include "game/ads/AdsFixture.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/CrossPromoUnit.h"
 #include "game/ads/ResourceDownloader.h"
@@ -21,6 +21,7 @@ using catalogue::Entry;
 
 std::vector<std::string> packagesOf(const std::vector<Entry>& entries) {
     std::vector<std::string> packages;
+    packages.reserve(entries.size());
     for (const Entry& entry : entries) packages.push_back(entry.at(1));
     return packages;
 }
@@ -113,10 +114,14 @@ TEST(SiblingGames, EveryRowHasItsLogoAndSoundInTheAssetManifest) {
     text << in.rdbuf();
     const std::string manifest = text.str();
     for (const SiblingGame& game : CrossPromoUnit::siblingGames()) {
-        std::string id = std::to_string(game.logoAnimationId);
-        std::string skeleton = "skeleton " + folders::spineOtherPath + id + "/" + id + "a ";
+        // A skeleton line names its files without the extension.
+        std::string files = CrossPromoUnit::logoSkeletonPath(game.logoAnimationId);
+        files.resize(files.size() - std::string(".skel").size());
+        std::string skeleton = "skeleton ";
+        skeleton.append(files).append(" ");
         EXPECT_NE(manifest.find(skeleton), std::string::npos) << skeleton;
-        std::string sound = "sound " + folders::adsSoundPath + game.soundFile + " ";
+        std::string sound = "sound ";
+        sound.append(folders::adsSoundPath).append(game.soundFile).append(" ");
         EXPECT_NE(manifest.find(sound), std::string::npos) << sound;
     }
     for (const char* package : {"com.example.pebbleparade", "com.example.cometcourier", "com.example.lanternlagoon",
@@ -188,12 +193,13 @@ TEST_F(OpeningAGame, AnInstalledGameIsStarted) {
 
 TEST_F(OpeningAGame, AMissingGameOpensItsStorePageWithThisGameAsReferrer) {
     open(false);
-    EXPECT_EQ(eventArgs(), (engine::HostArgs{std::string("gaeOpenURL_QuitPromoPanel_com.example.one"),
-                                             std::string("0"), std::string("0"), 1}));
+    EXPECT_EQ(eventArgs(), (engine::HostArgs{std::string("gaeOpenURL_QuitPromoPanel_com.example.one"), std::string("0"),
+                                             std::string("0"), 1}));
     auto store = host->callsTo("startGameFromPlayStoreWithPackageName");
     ASSERT_EQ(store.size(), 1u);
-    EXPECT_EQ(store[0].args, (engine::HostArgs{std::string("com.example.one"),
-                                               std::string("com.tellosaur.game_QuitPromoPanel%26utm_medium%3DQuitPromoPanel")}));
+    EXPECT_EQ(store[0].args,
+              (engine::HostArgs{std::string("com.example.one"),
+                                std::string("com.tellosaur.game_QuitPromoPanel%26utm_medium%3DQuitPromoPanel")}));
     EXPECT_TRUE(host->callsTo("startInstalledGameWithPackageName").empty());
     EXPECT_NE(report().find("&install_clicked=1&store_open=1&game_open=0&"), std::string::npos) << report();
 }

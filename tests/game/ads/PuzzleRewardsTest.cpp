@@ -23,8 +23,7 @@ protected:
     void finishAd(bool watched) {
         engine::NativeEntryPoints& entries = engine::NativeEntryPoints::shared();
         if (watched)
-            entries.invoke("FirebaseManager", "onFireAdMobRewarded",
-                        {std::string("unit"), std::string("coins"), 10.0});
+            entries.invoke("FirebaseManager", "onFireAdMobRewarded", {std::string("unit"), std::string("coins"), 10.0});
         entries.invoke("FirebaseManager", "onFireAdmobRewardedVideoAdClosed", {std::string("unit")});
         driver.frames(1);
     }

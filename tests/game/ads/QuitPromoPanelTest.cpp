@@ -136,8 +136,8 @@ TEST_F(QuitPanel, LaysOutTitleListQuestionAndButtons) {
     EXPECT_EQ(panel->gameTable->viewSize(), (engine::Size{720, 1280 - 200 * s}));
     EXPECT_EQ(panel->gameTable->cellCount(), 0) << "an empty catalogue gives an empty list";
 
-    auto question = nodesOf<engine::Label>(
-        panel, [](engine::Label* l) { return l->text() == "DO YOU WANT TO QUIT THIS GAME?"; });
+    auto question =
+        nodesOf<engine::Label>(panel, [](engine::Label* l) { return l->text() == "DO YOU WANT TO QUIT THIS GAME?"; });
     ASSERT_EQ(question.size(), 1u);
     EXPECT_EQ(question[0]->position(), (engine::Vec2{360, 100 * s}));
 
@@ -204,9 +204,8 @@ TEST_F(QuitPanel, EachCardShowsItsGameAsInstalledMissingOrUnknown) {
             EXPECT_FALSE(logos[0]->isEmpty());
             EXPECT_EQ(logos[0]->animationName(0), "1");
         }
-        auto pictures = nodesOf<engine::Sprite>(cell, [&](engine::Sprite* sprite) {
-            return sprite->parent() == cell && sprite->localZOrder() == -1;
-        });
+        auto pictures = nodesOf<engine::Sprite>(
+            cell, [&](engine::Sprite* sprite) { return sprite->parent() == cell && sprite->localZOrder() == -1; });
         if (*c.loadingPicture) {
             ASSERT_EQ(pictures.size(), 1u);
             EXPECT_EQ(pictures[0]->imagePath(), c.loadingPicture);

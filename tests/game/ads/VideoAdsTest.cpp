@@ -145,8 +145,8 @@ TEST_F(VideoAds, ALoadedFirstSourceKeepsTheIndexAtTheStart) {
     driver.seconds(1.1);
     EXPECT_EQ(manager->adSearchIndex, 0u);
     EXPECT_EQ(loadedUnits(), (std::vector<std::string>{unit(201)}));
-    EXPECT_EQ(analytics().back(), (engine::HostArgs{std::string("gaeRewardVideo"), std::string("AdsReceived"),
-                                                    std::string("0"), 0}));
+    EXPECT_EQ(analytics().back(),
+              (engine::HostArgs{std::string("gaeRewardVideo"), std::string("AdsReceived"), std::string("0"), 0}));
 }
 
 TEST_F(VideoAds, FailuresWalkOnAndALoadAtTheFifthStartsTheNextLoadAtTheSecond) {
@@ -262,7 +262,9 @@ TEST_F(VideoAds, ARequesterThatIsGoneIsNotCalled) {
     driver.seconds(1.1);
     // A requester that is a node, released before its ad closes.
     struct NodeRequester : engine::Node, VideoAdsDelegate {
-        void provideContentForViewAdd(const std::string&) override { ADD_FAILURE() << "a destroyed requester was called"; }
+        void provideContentForViewAdd(const std::string&) override {
+            ADD_FAILURE() << "a destroyed requester was called";
+        }
     };
     auto* gone = new NodeRequester();
     manager->rewardDelivered = false;
@@ -323,8 +325,8 @@ TEST_F(VideoAds, AnAudienceNetworkShowReportsItsOwnClickEvent) {
     Requester requester;
     show(requester);
     settle();
-    EXPECT_EQ(analytics().back(), (engine::HostArgs{std::string("gaeAdsClicked_FBAN"), std::string("0"),
-                                                    std::string("1"), 0}));
+    EXPECT_EQ(analytics().back(),
+              (engine::HostArgs{std::string("gaeAdsClicked_FBAN"), std::string("0"), std::string("1"), 0}));
     auto shows = targetsUnder("/reports/rewarded_ad_status");
     ASSERT_FALSE(shows.empty());
     EXPECT_NE(shows.back().find("&ad_show=1&"), std::string::npos) << shows.back();
@@ -352,8 +354,7 @@ TEST_F(VideoAds, TheControllersStartCountsARequestAndReportsIt) {
     EXPECT_EQ(ZEMANetworking::getInstance()->adRequestCount, 3);
     auto sent = targetsUnder("/reports/rewarded_ad_status");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_NE(sent[0].find("?udid=device-1&adid=5&total_session=0&total_ad_show=3&request_sent=1&"),
-              std::string::npos)
+    EXPECT_NE(sent[0].find("?udid=device-1&adid=5&total_session=0&total_ad_show=3&request_sent=1&"), std::string::npos)
         << sent[0];
     EXPECT_NE(sent[0].find("&adrequest_source=init&"), std::string::npos) << sent[0];
 }
