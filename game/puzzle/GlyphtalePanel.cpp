@@ -107,10 +107,7 @@ bool GlyphtalePanel::init() {
     return true;
 }
 
-void GlyphtalePanel::initiateVariables() {
-    idleTime = 0;
-    touchedThisFrame = false;
-    levelWon = false;
+void GlyphtalePanel::clearLevelState() {
     finalWordLength = 0;
     removableCount = 0;
     tutorialWords.clear();
@@ -127,13 +124,20 @@ void GlyphtalePanel::initiateVariables() {
     autoHintShown = false;
     invalidAttempts = 0;
     revealedCount = 0;
+    levelWon = false;
+    cursor = 0;
+    wordPending = false;
+}
+
+void GlyphtalePanel::initiateVariables() {
+    idleTime = 0;
+    touchedThisFrame = false;
+    clearLevelState();
     if (!isInitedForFirstTime()) {
         setBombUsed(false);
         bombCount = getBombNumber();
     }
     lastShuffleStyle = -1;
-    cursor = 0;
-    wordPending = false;
     loadDBInfo();
 }
 

@@ -72,6 +72,8 @@ public:
     void provideContentForViewAdd(const std::string& text) override {}
 
     void initiateVariables();
+    // Empties the level's word, letter and answer-box lists and resets their flags.
+    void clearLevelState();
     void loadDBInfo();
     void loadLevel(int levelIndex);
     std::string formWord() const;

@@ -236,27 +236,9 @@ void GlyphtalePanel::staticImpressionButtonCallBack(engine::MenuItem*) {
 
 void GlyphtalePanel::startStoryLevel(int step) {
     if (step == 5 || step == 8) {
-        tutorialWords.clear();
-        hintedPositions.clear();
-        layoutList.clear();
-        hintLetters.clear();
-        letters.clear();
-        boxes.clear();
-        letterLists.clear();
-        removableLists.clear();
-        startLetterLists.clear();
-        finalWordLists.clear();
-        otherWordLists.clear();
-        finalWordLength = 0;
-        removableCount = 0;
-        cursor = 0;
-        wordPending = false;
+        clearLevelState();
         wordJudged = false;
-        autoHintShown = false;
-        invalidAttempts = 0;
-        revealedCount = 0;
         tutorialIndex = 0;
-        levelWon = false;
         inittiateLevelWords();
     }
 
