@@ -10,9 +10,7 @@
 GTPausePanel* GTPausePanel::create() { return engine::createObject<GTPausePanel>(); }
 
 bool GTPausePanel::init() {
-    // The base's initialiser with touch capture (initWithTouch would call this init again).
-    if (!StorePanel::init()) return false;
-    setTouchEnable();
+    if (!initWithTouch()) return false;
     loadBackgroundColor();
     if (colorLayer) {
         colorLayer->setOpacity(178);

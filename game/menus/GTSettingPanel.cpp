@@ -8,9 +8,7 @@
 GTSettingPanel* GTSettingPanel::create() { return engine::createObject<GTSettingPanel>(); }
 
 bool GTSettingPanel::init() {
-    // The base's initialiser with touch capture (initWithTouch would call this init again).
-    if (!StorePanel::init()) return false;
-    setTouchEnable();
+    if (!initWithTouch()) return false;
     loadBackgroundColor();
     if (colorLayer) {
         colorLayer->setOpacity(178);

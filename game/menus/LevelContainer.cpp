@@ -19,9 +19,7 @@ const std::string& pictureFolder() {
 LevelContainer* LevelContainer::create() { return engine::createObject<LevelContainer>(); }
 
 bool LevelContainer::init() {
-    // The base's initialiser with touch capture (initWithTouch would call this init again).
-    if (!StorePanel::init()) return false;
-    setTouchEnable();
+    if (!initWithTouch()) return false;
     loadBackground(folders::glyphtaleImagesPath + "bg.png");
     loadBackgroundColor();
     if (colorLayer) {

@@ -29,18 +29,22 @@ bool StorePanel::init() {
 }
 
 bool StorePanel::initWithTouch() {
-    if (!init()) return false;
+    // The base's own initialiser: subclasses call this from their `init`.
+    if (!StorePanel::init()) return false;
     setTouchEnable();
     return true;
 }
 
 void StorePanel::setTouchEnable() {
+    // One listener a panel, however often a panel asks for it.
+    if (touchListener_) return;
     auto listener = std::make_shared<engine::TouchListener>();
     listener->swallows = true;
     listener->began = [this](engine::Touch& touch) { return onTouchBegan(touch); };
     listener->moved = [this](engine::Touch& touch) { onTouchMoved(touch); };
     listener->ended = [this](engine::Touch& touch) { onTouchEnded(touch); };
     addTouchListener(listener);
+    touchListener_ = listener;
 }
 
 void StorePanel::removeFromParent(bool cleanup) {

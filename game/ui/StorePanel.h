@@ -58,4 +58,7 @@ public:
     engine::Weak<engine::Label> titleLabel;
     engine::Weak<engine::MenuItem> crossButton;
     engine::Weak<engine::ColorLayer> colorLayer;
+
+private:
+    std::shared_ptr<engine::TouchListener> touchListener_;
 };
