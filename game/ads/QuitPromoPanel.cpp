@@ -41,9 +41,7 @@ QuitPromoPanel* QuitPromoPanel::create() { return engine::createObject<QuitPromo
 QuitPromoPanel* QuitPromoPanel::sharedManager() { return openPanel.get(); }
 
 bool QuitPromoPanel::init() {
-    // The base's initWithTouch would call this init again: its two steps, spelt out.
-    if (!StorePanel::init()) return false;
-    setTouchEnable();
+    if (!initWithTouch()) return false;
     openPanel = this;
     setName(panelName);
 
