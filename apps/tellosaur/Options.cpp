@@ -43,6 +43,11 @@ const char* usageText() {
            "  --deploy FILE         deployment settings overriding the shipped ones\n"
            "  --script FILE         commands to run, one a line\n"
            "  --seed N              seeds every random source\n"
+           "  --autoplay N          plays the opening story when due, then N levels, by itself (headless);\n"
+           "                        one line a level and a summary; exit code 3 when a level is not won\n"
+           "  --shots DIR           autoplay saves a screenshot of every screen it passes through (it\n"
+           "                        also visits the pause panel, the level selection and the home screen)\n"
+           "  --shot-size WxH       the screenshots' size (default the window's)\n"
            "  --help                this text\n"
            "script commands (\"#\" starts a comment):\n"
            "  wait S · frames N · tap X Y · press X Y · move X Y · release X Y\n"
@@ -90,6 +95,25 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
                 return std::nullopt;
             }
             options.seed = seed;
+        } else if (arg == "--autoplay") {
+            if (!value(text)) return std::nullopt;
+            char* end = nullptr;
+            long levels = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || levels < 1 || levels > 1000000) {
+                error = "--autoplay takes a number of levels from 1";
+                return std::nullopt;
+            }
+            options.autoplay = static_cast<int>(levels);
+            options.headless = true;
+        } else if (arg == "--shot-size") {
+            if (!value(text)) return std::nullopt;
+            if (!parseSize(text, options.shotSize)) {
+                error = "--shot-size takes WxH, for example 360x640";
+                return std::nullopt;
+            }
+        } else if (arg == "--shots") {
+            if (!value(text)) return std::nullopt;
+            options.shots = text;
         } else if (arg == "--assets" || arg == "--data" || arg == "--host" || arg == "--host-log" || arg == "--deploy" ||
                    arg == "--script") {
             if (!value(text)) return std::nullopt;
@@ -107,6 +131,10 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
     float w = options.window.width, h = options.window.height;
     if (options.insets[0] + options.insets[2] >= w || options.insets[1] + options.insets[3] >= h) {
         error = "the safe area leaves nothing of the window";
+        return std::nullopt;
+    }
+    if ((!options.shots.empty() || options.shotSize.width > 0) && options.autoplay == 0) {
+        error = "--shots and --shot-size go with --autoplay";
         return std::nullopt;
     }
     return options;

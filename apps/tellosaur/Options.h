@@ -21,6 +21,12 @@ struct Options {
     std::string deploy;
     std::string script;
     std::optional<std::uint64_t> seed;
+    // Levels of normal play that autoplay wins (it implies --headless); 0: no autoplay.
+    int autoplay = 0;
+    // Where autoplay saves a screenshot of every screen it passes through; empty: none.
+    std::string shots;
+    // The screenshots' size; zero: the window's.
+    engine::Size shotSize{0, 0};
     bool help = false;
 };
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "apps/tellosaur/Autoplay.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Director.h"
@@ -233,6 +234,18 @@ int run(const Options& options) {
     runtime.director().launch();
 
     Session session(runtime, hostRef);
+    if (options.autoplay > 0) {
+        AutoplaySettings play;
+        play.levels = options.autoplay;
+        play.seed = options.seed.value_or(1);
+        play.shotsDir = options.shots;
+        play.shotSize = options.shotSize;
+        AutoplayHooks hooks{[&hostRef] { hostRef.tick(); }, [&hostRef] { return hostRef.isAdShowing(); }};
+        if (!autoplay(runtime, play, hooks, std::cout).failure.empty()) {
+            runtime.director().setApplication(nullptr);
+            return 3;
+        }
+    }
     for (const Command& command : script.commands) {
         if (runtime.director().hasEnded()) break;
         if (!session.execute(command)) return 2;

@@ -7,7 +7,8 @@
 
 namespace runner {
 
-// Exit codes: 0 the run ended well; 1 set-up failed; 2 the script or a command failed.
+// Exit codes: 0 the run ended well; 1 set-up failed; 2 the script or a command failed;
+// 3 autoplay did not win a level. A script given with autoplay runs after it.
 int run(const Options& options);
 
 }  // namespace runner

@@ -103,6 +103,12 @@ public:
 
     // Whether the slot holds a loaded ad that a show would play.
     bool isAdReady(AdKind kind) const { return slots_[static_cast<std::size_t>(kind)].loaded; }
+    // Whether an ad is on show, covering the game, until its close is delivered.
+    bool isAdShowing() const {
+        for (const AdSlot& slot : slots_)
+            if (slot.showing) return true;
+        return false;
+    }
 
     // From now on every call and callback is also written to `out` as one JSON object a line:
     // {"t", "dir": "call"|"callback", "class", "method", "sig", "args", "ret"}. Null stops it.

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "game/LevelDatabaseFixture.h"
 #include "game/app/GameApplication.h"
 #include "game/puzzle/DBGTLevel.h"
+#include "support/TemporaryFolder.h"
 
 namespace gametest {
 
@@ -24,9 +24,6 @@ namespace fs = std::filesystem;
 class GameTest : public engine::testing::HeadlessTest {
 protected:
     GameTest() {
-        static int counter = 0;
-        root = fs::path(::testing::TempDir()) / ("game-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        fs::remove_all(root);
         fs::create_directories(assets() + "Database");
         writableDir = (root / "data").string() + "/";
         runtime.setFiles(std::make_unique<engine::FileSystem>(std::vector<std::string>{assets()}, writableDir));
@@ -36,11 +33,7 @@ protected:
         runtime.setHost(std::move(fake));
         DBGTLevel::clearCache();
     }
-    ~GameTest() override {
-        DBGTLevel::clearCache();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    ~GameTest() override { DBGTLevel::clearCache(); }
 
     std::string assets() const { return (root / "assets").string() + "/"; }
     engine::SettingsStore& settings() { return *runtime.settings(); }
@@ -55,7 +48,8 @@ protected:
             writeAsset(std::string("Database/") + name, "");
     }
 
-    fs::path root;
+    engine::testing::TemporaryFolder folder{"tello-game"};
+    fs::path root = folder.path();
     std::string writableDir;
     FakeHost* host = nullptr;
     GameApplication app;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/FileSystem.h"
 #include "engine/services/Image.h"
+#include "support/TemporaryFolder.h"
 
 namespace engine::testing {
 
@@ -98,25 +98,6 @@ inline void expectProbes(const Image& frame, const std::vector<Probe>& probes, c
             << label << " at (" << probe.world.x << ", " << probe.world.y << ")";
 }
 
-// A folder that exists for the life of the object.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tello-render-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 inline RuntimeOptions smallFrame() {
     RuntimeOptions options;
     options.frameSize = {80, 80};
@@ -132,7 +113,6 @@ protected:
         runtime.director().runScene(scene);
         runtime.setFiles(std::make_unique<FileSystem>(std::vector<std::string>{assetDir()}, writableDir()));
     }
-    void SetUp() override { ASSERT_FALSE(folder.path().empty()) << "no temporary folder"; }
 
     std::string assetDir() const { return folder.path() + "/assets"; }
     std::string writableDir() const { return folder.path() + "/writable"; }
@@ -145,7 +125,7 @@ protected:
         out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 
-    TemporaryFolder folder;
+    TemporaryFolder folder{"tello-render"};
     Runtime runtime;
     HeadlessDriver driver;
     Scene* scene = nullptr;

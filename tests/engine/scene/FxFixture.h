@@ -2,8 +2,6 @@
 // frame animations, particle systems and skeletons, and a canvas that records what is drawn.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "engine/services/FileSystem.h"
 #include "engine/services/Image.h"
 #include "engine/services/PropertyList.h"
+#include "support/TemporaryFolder.h"
 
 namespace engine::testing {
 
@@ -41,25 +40,6 @@ public:
     void popClip() override {}
 
     std::vector<DrawCall> calls;
-};
-
-// A folder that exists for the life of the object.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tello-fx-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
 };
 
 class AssetFolderTest : public HeadlessTest {
@@ -97,7 +77,7 @@ protected:
         return canvas.calls;
     }
 
-    TemporaryFolder folder;
+    TemporaryFolder folder{"tello-fx"};
     LogCapture logs;
 };
 

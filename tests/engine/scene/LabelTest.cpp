@@ -1,7 +1,6 @@
 // Fonts and labels: measurement, wrapping, shrink-to-fit, alignment, missing fonts, and the
 // pixels of rasterised text with outline and bold.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "engine/render/Font.h"
 #include "engine/scene/Label.h"
 #include "engine/services/FileSystem.h"
+#include "support/TemporaryFolder.h"
 
 namespace engine {
 namespace {
@@ -394,9 +394,8 @@ struct BrokenFontCase {
 };
 
 TEST_F(LabelNode, MissingOrUnreadableFontLogsOnceAndShowsNothing) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tello-label-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path directory = pattern;
+    testing::TemporaryFolder folder("tello-label");
+    const std::filesystem::path directory = folder.path();
     std::ofstream(directory / "NotAFont.ttf") << "this is not a font";
 
     const BrokenFontCase cases[] = {
@@ -419,18 +418,16 @@ TEST_F(LabelNode, MissingOrUnreadableFontLogsOnceAndShowsNothing) {
         EXPECT_TRUE(canvas.drawn.empty());
         EXPECT_EQ(log.lines(), (std::vector<std::string>{c.logged + c.path}));
     }
-    std::filesystem::remove_all(directory);
 }
 
 TEST_F(LabelNode, RelativeFontPathsAreFoundThroughTheFileSystem) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tello-label-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    runtime.setFiles(std::make_unique<FileSystem>(std::vector<std::string>{"/usr/share/fonts/truetype"}, pattern));
+    testing::TemporaryFolder writable("tello-label");
+    runtime.setFiles(
+        std::make_unique<FileSystem>(std::vector<std::string>{"/usr/share/fonts/truetype"}, writable.path()));
 
     Label* label = Label::create("Hello", "dejavu/DejaVuSans.ttf", 30);
     EXPECT_TRUE(label->hasFont());
     EXPECT_EQ(label->contentSize(), FontCache::shared().get(sans)->measure("Hello", 30));
-    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

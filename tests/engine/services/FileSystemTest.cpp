@@ -1,7 +1,6 @@
 // The file system: the search order of asset roots, the writable directory, atomic writes
 // and nested directories.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/FileSystem.h"
+#include "support/TemporaryFolder.h"
 
 namespace engine {
 namespace {
@@ -19,24 +19,14 @@ namespace fs = std::filesystem;
 
 class FileSystemTest : public ::testing::Test {
 protected:
-    FileSystemTest() {
-        std::string pattern = (fs::temp_directory_path() / "tello-files-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) root_ = pattern;
-    }
-    ~FileSystemTest() override {
-        std::error_code error;
-        if (!root_.empty()) fs::remove_all(root_, error);
-    }
-    void SetUp() override { ASSERT_FALSE(root_.empty()) << "no temporary directory"; }
-
     void put(const std::string& relative, const std::string& text) const {
-        fs::path path = fs::path(root_) / relative;
+        fs::path path = at(relative);
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
-    std::string at(const std::string& relative) const { return root_ + "/" + relative; }
+    std::string at(const std::string& relative) const { return folder_.at(relative); }
 
-    std::string root_;
+    testing::TemporaryFolder folder_{"tello-files"};
 };
 
 std::vector<std::string> namesIn(const std::string& directory) {

@@ -1,7 +1,6 @@
 // The HTTP client and downloader against a local server: answers, failures of every kind,
 // the bounded queue, shut-down, and downloads that never leave a torn file behind.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "engine/runtime/MainQueue.h"
 #include "engine/services/HttpClient.h"
 #include "support/LocalHttpServer.h"
+#include "support/TemporaryFolder.h"
 
 namespace engine {
 namespace {
@@ -45,29 +45,6 @@ void writeFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
-
-// A fresh directory that goes away with the test.
-struct ScratchDirectory {
-    ScratchDirectory() {
-        static int serial = 0;
-        path =
-            fs::temp_directory_path() / ("tello-http-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        fs::create_directories(path);
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    // Every regular file below, relative and sorted.
-    std::vector<std::string> files() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::recursive_directory_iterator(path))
-            if (entry.is_regular_file()) found.push_back(fs::relative(entry.path(), path).generic_string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-    fs::path path;
-};
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -301,13 +278,13 @@ protected:
                     outcome->onMainThreadInFrame && inFrame && std::this_thread::get_id() == thread;
             };
         };
-        EXPECT_TRUE(client.download(url, directory.path.string(), fileName, note(&Outcome::successes),
-                                    note(&Outcome::failures)));
+        EXPECT_TRUE(
+            client.download(url, directory.path(), fileName, note(&Outcome::successes), note(&Outcome::failures)));
         runFramesUntil([&] { return outcome->successes + outcome->failures > 0; });
         return *outcome;
     }
 
-    ScratchDirectory directory;
+    testing::TemporaryFolder directory{"tello-http"};
 };
 
 TEST_F(HttpDownloadTest, AComplete200IsStoredUnderItsName) {
@@ -315,7 +292,7 @@ TEST_F(HttpDownloadTest, AComplete200IsStoredUnderItsName) {
     HttpClient client(queue, quickOptions());
     for (const char* name : {"online-config.plist", "icons/logo.png"}) {
         SCOPED_TRACE(name);
-        writeFile(directory.path / name, "old");
+        writeFile(directory.at(name), "old");
 
         Outcome outcome = downloadAndWait(client, server.url("/online-config.plist"), name);
 
@@ -323,9 +300,9 @@ TEST_F(HttpDownloadTest, AComplete200IsStoredUnderItsName) {
         EXPECT_EQ(outcome.failures, 0);
         EXPECT_EQ(outcome.fileName, name);
         EXPECT_TRUE(outcome.onMainThreadInFrame);
-        EXPECT_EQ(readFile(directory.path / name), "<plist>new</plist>");
+        EXPECT_EQ(readFile(directory.at(name)), "<plist>new</plist>");
         EXPECT_EQ(directory.files(), std::vector<std::string>{name}) << "a temporary file was left behind";
-        fs::remove(directory.path / name);
+        fs::remove(directory.at(name));
     }
 }
 
@@ -350,8 +327,8 @@ TEST_F(HttpDownloadTest, AFailedDownloadLeavesTheFinalNameAsItWasAndNoTemporary)
             std::string path = urlPath(c.name);
             if (c.route) server.route(path, *c.route);
             std::string url = c.route ? server.url(path) : LocalHttpServer::refusingUrl(path);
-            fs::remove(directory.path / "ad.png");
-            if (oldCopy) writeFile(directory.path / "ad.png", "old");
+            fs::remove(directory.at("ad.png"));
+            if (oldCopy) writeFile(directory.at("ad.png"), "old");
 
             Outcome outcome = downloadAndWait(client, url, "ad.png");
 
@@ -361,7 +338,7 @@ TEST_F(HttpDownloadTest, AFailedDownloadLeavesTheFinalNameAsItWasAndNoTemporary)
             EXPECT_TRUE(outcome.onMainThreadInFrame);
             if (oldCopy) {
                 EXPECT_EQ(directory.files(), std::vector<std::string>{"ad.png"});
-                EXPECT_EQ(readFile(directory.path / "ad.png"), "old");
+                EXPECT_EQ(readFile(directory.at("ad.png")), "old");
             } else {
                 EXPECT_EQ(directory.files(), std::vector<std::string>{});
             }
@@ -378,7 +355,7 @@ TEST_F(HttpDownloadTest, RefusesNamesThatLeaveTheDirectory) {
     for (const char* name : names) {
         SCOPED_TRACE(name);
         log.clear();
-        EXPECT_FALSE(client.download(server.url("/file"), directory.path.string(), name, never, never));
+        EXPECT_FALSE(client.download(server.url("/file"), directory.path(), name, never, never));
         EXPECT_TRUE(log.mentions("HttpClient: download of " + server.url("/file") + " refused")) << "no log line";
     }
     EXPECT_FALSE(client.download(server.url("/file"), "", "ad.png", never, never));

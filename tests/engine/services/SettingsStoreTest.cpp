@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/services/SqliteSettingsStore.h"
+#include "support/TemporaryFolder.h"
 
 namespace engine {
 namespace {
@@ -30,21 +31,10 @@ namespace fs = std::filesystem;
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    SettingsStoreTest() {
-        std::string pattern = (fs::temp_directory_path() / "tello-settings-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) directory_ = pattern;
-        path_ = directory_ + "/settings.db";
-    }
-    ~SettingsStoreTest() override {
-        std::error_code error;
-        if (!directory_.empty()) fs::remove_all(directory_, error);
-    }
-    void SetUp() override { ASSERT_FALSE(directory_.empty()) << "no temporary directory"; }
-
     // Files in the directory whose name starts with `prefix`.
     std::vector<std::string> filesStartingWith(const std::string& prefix) const {
         std::vector<std::string> names;
-        for (const auto& item : fs::directory_iterator(directory_)) {
+        for (const auto& item : fs::directory_iterator(folder_.path())) {
             std::string name = item.path().filename().string();
             if (name.rfind(prefix, 0) == 0) names.push_back(name);
         }
@@ -60,8 +50,8 @@ protected:
         sqlite3_close(db);
     }
 
-    std::string directory_;
-    std::string path_;
+    testing::TemporaryFolder folder_{"tello-settings"};
+    std::string path_ = folder_.at("settings.db");
 };
 
 std::string readFile(const std::string& path) {
@@ -263,8 +253,8 @@ TEST_F(SettingsStoreTest, FilesThatAreNotStoresAreMovedAsideForAFreshOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
+        fs::remove_all(folder_.path());
+        fs::create_directories(folder_.path());
         c.make(path_);
         ASSERT_TRUE(fs::exists(path_));
         std::string original = readFile(path_);
@@ -282,7 +272,7 @@ TEST_F(SettingsStoreTest, FilesThatAreNotStoresAreMovedAsideForAFreshOne) {
             std::time_t stamp = std::stoll(match[1]);
             EXPECT_GE(stamp, before);
             EXPECT_LE(stamp, after);
-            EXPECT_TRUE(readFile(directory_ + "/" + aside[0]) == original) << "the broken file is kept as it was";
+            EXPECT_TRUE(readFile(folder_.at(aside[0])) == original) << "the broken file is kept as it was";
             EXPECT_TRUE(capture.mentions(aside[0]));
 
             EXPECT_TRUE(store->snapshot().empty());
@@ -353,7 +343,7 @@ TEST_F(SettingsStoreTest, RowsOfAnUnknownTypeAreSkipped) {
 
 TEST_F(SettingsStoreTest, WithoutAUsableFileTheValuesStayInMemory) {
     LogCapture capture;
-    auto store = SettingsStore::open(directory_ + "/missing/folder/settings.db");
+    auto store = SettingsStore::open(folder_.at("missing/folder/settings.db"));
     EXPECT_TRUE(capture.mentions("in memory only"));
     store->setInt("coins", 12);
     EXPECT_EQ(store->getInt("coins"), 12);

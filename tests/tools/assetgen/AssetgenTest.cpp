@@ -2,7 +2,6 @@
 // makes as the engine reads them, and a whole run writing exactly the files it lists.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "engine/services/FileSystem.h"
 #include "engine/services/Image.h"
 #include "engine/services/PropertyList.h"
+#include "support/TemporaryFolder.h"
 #include "tools/assetgen/AssetPack.h"
 #include "tools/assetgen/Manifest.h"
 #include "tools/assetgen/Painter.h"
@@ -302,13 +302,7 @@ TEST(Sound, EveryKindIsShortQuietMonoPcmWav) {
 
 class Pack : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::path(::testing::TempDir()) / ("assetgen-" + std::to_string(::getpid()) + "-" + test->name());
-        fs::remove_all(root);
-        options.fontFolders = {TELLO_SYSTEM_FONT_DIR};
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { options.fontFolders = {TELLO_SYSTEM_FONT_DIR}; }
 
     std::set<std::string> filesOnDisk() const {
         std::set<std::string> files;
@@ -324,7 +318,9 @@ protected:
         return writePack(manifest, root.string(), options);
     }
 
-    fs::path root;
+    engine::testing::TemporaryFolder folder{"tello-assetgen"};
+    // Not made beforehand: the run makes it.
+    fs::path root = folder.at("pack");
     PackOptions options;
 };
 

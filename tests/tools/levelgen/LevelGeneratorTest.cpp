@@ -1,12 +1,12 @@
 // The level generator on a small dictionary: the built-in rows, the rules every generated
 // level keeps, determinism, and the checker finding broken databases.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "game/puzzle/BuiltInLevels.h"
+#include "support/TemporaryFolder.h"
 #include "tools/levelgen/LevelGenerator.h"
 
 namespace levelgen {
@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 class Generator : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("levelgen-" + std::to_string(::getpid()));
         fs::create_directories(dir / "scowl");
         // Known words (size 10) and accepted ones (size 50); "knave" is in neither.
         write("scowl/english-words.10",
@@ -37,10 +36,10 @@ protected:
         std::string error;
         ASSERT_TRUE(words.load(options, error)) << error;
     }
-    void TearDown() override { fs::remove_all(dir); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
-    fs::path dir;
+    engine::testing::TemporaryFolder folder{"tello-levelgen"};
+    fs::path dir = folder.path();
     WordListOptions options;
     WordList words;
 };

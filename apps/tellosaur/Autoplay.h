@@ -1,0 +1,72 @@
+// Autoplay: plays the game by itself on a headless runtime the way a player would — it finds
+// the nodes on screen and taps their centres through the real touch path — and reports each
+// level it wins, with the frame times of the whole run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace runner {
+
+struct AutoplaySettings {
+    // Levels of normal play to win; the opening story, when it is due, is played through first.
+    int levels = 1;
+    // Seeds the choices made on a level: another word first, a hint, a shuffle.
+    std::uint64_t seed = 1;
+    // Where a screenshot of every screen passed through is saved; empty: none. With it the run
+    // also visits the pause panel, the level selection and the home screen once.
+    std::string shotsDir;
+    // Zero: the frame size.
+    engine::Size shotSize{0, 0};
+    // Frames without progress (a level won, a story page turned, a screen left) after which the
+    // level counts as not won and the run stops.
+    int framesPerLevel = 60 * 120;
+};
+
+struct AutoplayHooks {
+    // Runs after every frame (the desktop host delivers its callbacks there).
+    std::function<void()> afterFrame;
+    // A full-screen ad covers the game; nothing is tapped until it has gone.
+    std::function<bool()> adShowing;
+};
+
+struct PlayedLevel {
+    int levelIndex = 0;
+    // Played inside the opening story.
+    bool story = false;
+    // In the order formed; the last one won the level.
+    std::vector<std::string> words;
+    // "hint", "shuffle", "bomb", in the order used.
+    std::vector<std::string> aids;
+    int coins = 0;
+    bool won = false;
+};
+
+struct AutoplayReport {
+    std::vector<PlayedLevel> levels;
+    // File names, in the order taken.
+    std::vector<std::string> screenshots;
+    long frames = 0;
+    double meanFrameMs = 0;
+    double worstFrameMs = 0;
+    // Empty when every level asked for was won; else why the run stopped.
+    std::string failure;
+
+    int levelsWon(bool story) const;
+};
+
+// Plays the running game until `settings.levels` levels of normal play are won or one is not;
+// writes one line a level and a summary to `out`.
+AutoplayReport autoplay(engine::Runtime& runtime, const AutoplaySettings& settings, const AutoplayHooks& hooks,
+                        std::ostream& out);
+
+}  // namespace runner

@@ -1,0 +1,164 @@
+// Autoplay through the runner on the generated asset pack: the opening story and levels won
+// from a fresh start, a later run through the home screen, the guard against a stuck level.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "apps/tellosaur/Runner.h"
+#include "engine/services/Image.h"
+
+namespace runner {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Autoplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(::testing::TempDir()) /
+               ("autoplay-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        options.assets = TELLO_ASSET_DIR;
+        options.data = (root / "data").string();
+        options.seed = 1;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // Runs with the settings written to settings.json afterwards; keeps the autoplay lines.
+    int play(int levels) {
+        options.autoplay = levels;
+        options.headless = true;
+        options.script = (root / "after.txt").string();
+        std::ofstream(options.script) << "settings " << (root / "settings.json").string() << "\n";
+        ::testing::internal::CaptureStdout();
+        int code = run(options);
+        std::istringstream out(::testing::internal::GetCapturedStdout());
+        lines.clear();
+        for (std::string line; std::getline(out, line);)
+            if (line.rfind("autoplay: ", 0) == 0) lines.push_back(line.substr(10));
+        return code;
+    }
+    // The autoplay lines that start with `prefix`.
+    std::vector<std::string> linesStarting(const std::string& prefix) const {
+        std::vector<std::string> found;
+        for (const std::string& line : lines)
+            if (line.rfind(prefix, 0) == 0) found.push_back(line);
+        return found;
+    }
+    nlohmann::json settings() const {
+        std::ifstream in(root / "settings.json");
+        return nlohmann::json::parse(in);
+    }
+    std::set<std::string> shots() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root / "shots")) names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path root;
+    Options options;
+    std::vector<std::string> lines;
+};
+
+TEST_F(Autoplay, AFreshStartPlaysTheOpeningStoryThenWinsEveryLevel) {
+    options.shots = (root / "shots").string();
+    options.shotSize = {144, 256};
+    ASSERT_EQ(play(3), 0) << ::testing::PrintToString(lines);
+
+    const std::vector<std::string> story = linesStarting("level 0 ");
+    ASSERT_EQ(story.size(), 1u);
+    EXPECT_EQ(story[0].rfind("level 0 (opening story) won, words LAND,", 0), 0u) << story[0];
+    ASSERT_EQ(linesStarting("level 1 (opening story) won, words FOLLOW,").size(), 1u);
+    ASSERT_EQ(linesStarting("level 2 (opening story) won, words GET EGG,").size(), 1u)
+        << "the blow-up tutorial is won by a second other word";
+    for (const char* level : {"level 3 won", "level 4 won", "level 5 won"})
+        EXPECT_EQ(linesStarting(level).size(), 1u) << level;
+    EXPECT_EQ(linesStarting("3 of 3 levels won (and 3 in the opening story)").size(), 1u)
+        << ::testing::PrintToString(lines);
+
+    nlohmann::json stored = settings();
+    EXPECT_EQ(stored["glyphtaleLevelKey"], 6);
+    EXPECT_EQ(stored["initForFirstTimeKey"], false);
+
+    const std::set<std::string> taken = shots();
+    for (const char* name :
+         {"story-page-01.png", "story-page-03-won.png", "story-page-12.png", "level-000-play.png", "level-003-play.png",
+          "level-003-won.png", "pause.png", "level-selection.png", "home.png", "level-005-won.png"})
+        EXPECT_TRUE(taken.count(name)) << name;
+    for (const std::string& name : taken) {
+        std::ifstream in(root / "shots" / name, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto size = engine::readPngSize(bytes);
+        ASSERT_TRUE(size) << name;
+        EXPECT_EQ(*size, (engine::Size{144, 256})) << name;
+    }
+}
+
+TEST_F(Autoplay, ALaterRunGoesThroughTheHomeScreensPlayButton) {
+    ASSERT_EQ(play(1), 0) << ::testing::PrintToString(lines);
+    ASSERT_EQ(linesStarting("level 3 won").size(), 1u);
+
+    options.shots = (root / "shots").string();
+    options.shotSize = {72, 128};
+    ASSERT_EQ(play(2), 0) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(linesStarting("level 0 ").empty()) << "the opening story is played once";
+    EXPECT_EQ(linesStarting("level 4 won").size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(linesStarting("level 5 won").size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(shots().count("home.png"));
+    EXPECT_EQ(settings()["glyphtaleLevelKey"], 6);
+}
+
+TEST_F(Autoplay, AnAdThatNeverClosesStopsTheRunWithExitCodeThree) {
+    // Past the opening story, with every ad lasting a day: the interstitial after the second
+    // level won in a row never lets the continue button be tapped. The ads start once a
+    // process, so the run gets a process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    options.host = (root / "host.json").string();
+    std::ofstream(options.host) << R"({
+      "settings": {"initForFirstTimeKey": false, "howToPlayTutorialKey": false, "blowUpUnusefulLetterKey": false,
+                   "glyphtaleLevelKey": 3, "GTMaxCompletedLevelKey": 3},
+      "ads": {"admobRewarded": {"watch": 86400}, "admobInterstitial": {"watch": 86400},
+              "fbRewarded": {"watch": 86400}, "fbInterstitial": {"watch": 86400}}})";
+    EXPECT_EXIT(
+        {
+            int code = play(3);
+            for (const std::string& line : lines) std::cerr << line << "\n";
+            fs::remove_all(root);
+            std::exit(code);
+        },
+        ::testing::ExitedWithCode(3),
+        "level 3 won.*\nlevel 4 not won after 7200 frames \\(waiting for the interstitial to close\\)\n"
+        "1 of 3 levels won");
+}
+
+TEST(AutoplayOptions, ParseAndRefuse) {
+    const char* good[] = {"tellosaur", "--autoplay", "12", "--shots", "out", "--shot-size", "360x640"};
+    std::string error;
+    auto options = parseOptions(7, good, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->autoplay, 12);
+    EXPECT_TRUE(options->headless) << "autoplay runs headless";
+    EXPECT_EQ(options->shots, "out");
+    EXPECT_EQ(options->shotSize, (engine::Size{360, 640}));
+    const std::vector<std::vector<const char*>> bad = {
+        {"tellosaur", "--autoplay", "0"},     {"tellosaur", "--autoplay", "-2"},
+        {"tellosaur", "--autoplay", "ten"},   {"tellosaur", "--autoplay"},
+        {"tellosaur", "--shots", "out"},      {"tellosaur", "--autoplay", "1", "--shot-size", "10x10"},
+        {"tellosaur", "--shot-size", "360x640"},
+    };
+    for (const auto& argv : bad)
+        EXPECT_FALSE(parseOptions(static_cast<int>(argv.size()), argv.data(), error)) << argv[1] << " " << argv.back();
+}
+
+}  // namespace
+}  // namespace runner
