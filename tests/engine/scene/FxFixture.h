@@ -10,37 +10,13 @@
 
 #include "engine/HeadlessFixture.h"
 #include "engine/core/Log.h"
-#include "engine/render/Canvas.h"
 #include "engine/services/FileSystem.h"
 #include "engine/services/Image.h"
 #include "engine/services/PropertyList.h"
+#include "support/RecordingCanvas.h"
 #include "support/TemporaryFolder.h"
 
 namespace engine::testing {
-
-struct DrawCall {
-    Rect source;
-    Rect destination;
-    Transform world;
-    Color3 tint;
-    std::uint8_t opacity = 0;
-
-    // Where the destination rectangle lands in world space.
-    Rect worldRect() const { return world.apply(destination); }
-};
-
-class RecordingCanvas : public Canvas {
-public:
-    void drawImage(const Image&, Rect source, Rect destination, const Transform& world, Color3 tint,
-                   std::uint8_t opacity, bool, DrawProgram) override {
-        calls.push_back({source, destination, world, tint, opacity});
-    }
-    void fillRect(Rect, const Transform&, Color4) override {}
-    void pushClip(Rect) override {}
-    void popClip() override {}
-
-    std::vector<DrawCall> calls;
-};
 
 class AssetFolderTest : public HeadlessTest {
 protected:
@@ -74,7 +50,7 @@ protected:
     std::vector<DrawCall> drawScene() {
         RecordingCanvas canvas;
         runtime.director().drawScene(canvas);
-        return canvas.calls;
+        return canvas.images;
     }
 
     TemporaryFolder folder{"tello-fx"};

@@ -11,10 +11,10 @@
 
 #include "engine/HeadlessFixture.h"
 #include "engine/core/Log.h"
-#include "engine/render/Canvas.h"
 #include "engine/render/Font.h"
 #include "engine/scene/Label.h"
 #include "engine/services/FileSystem.h"
+#include "support/RecordingCanvas.h"
 #include "support/TemporaryFolder.h"
 
 namespace engine {
@@ -23,26 +23,8 @@ namespace {
 const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string serif = "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf";
 
-struct DrawnImage {
-    std::uint64_t revision = 0;
-    Rect source, destination;
-    Color3 tint;
-    std::uint8_t opacity = 0;
-};
-
-// Records what a label asks to draw.
-class RecordingCanvas : public Canvas {
-public:
-    void drawImage(const Image& image, Rect source, Rect destination, const Transform&, Color3 tint,
-                   std::uint8_t opacity, bool, DrawProgram) override {
-        drawn.push_back({image.revision, source, destination, tint, opacity});
-    }
-    void fillRect(Rect, const Transform&, Color4) override {}
-    void pushClip(Rect) override {}
-    void popClip() override {}
-
-    std::vector<DrawnImage> drawn;
-};
+using testing::DrawCall;
+using testing::RecordingCanvas;
 
 // The columns and rows that hold pixels with some coverage.
 struct Ink {
@@ -356,9 +338,9 @@ TEST_F(LabelNode, RasterisesOnlyWhenDrawnAfterAChange) {
 
     label->draw(canvas, Transform::identity(), 128);
     label->draw(canvas, Transform::identity(), 128);
-    ASSERT_EQ(canvas.drawn.size(), 2u);
-    EXPECT_EQ(canvas.drawn[0].revision, canvas.drawn[1].revision);
-    const DrawnImage& first = canvas.drawn[0];
+    ASSERT_EQ(canvas.images.size(), 2u);
+    EXPECT_EQ(canvas.images[0].revision, canvas.images[1].revision);
+    const DrawCall& first = canvas.images[0];
     EXPECT_EQ(first.opacity, 128);
     EXPECT_EQ(first.tint, colors::white);
     // The raster covers the content rectangle with its margin all round.
@@ -375,16 +357,16 @@ TEST_F(LabelNode, RasterisesOnlyWhenDrawnAfterAChange) {
     label->setText("Hello");  // back to the drawn text: still laid out anew
     EXPECT_EQ(label->raster().revision, before);
     label->draw(canvas, Transform::identity(), 255);
-    EXPECT_NE(canvas.drawn.back().revision, before);
+    EXPECT_NE(canvas.images.back().revision, before);
 
-    std::uint64_t drawnRevision = canvas.drawn.back().revision;
+    std::uint64_t drawnRevision = canvas.images.back().revision;
     label->setColor(colors::white);  // unchanged
     label->setText("Hello");
     label->draw(canvas, Transform::identity(), 255);
-    EXPECT_EQ(canvas.drawn.back().revision, drawnRevision);
+    EXPECT_EQ(canvas.images.back().revision, drawnRevision);
     label->setColor(colors::black);
     label->draw(canvas, Transform::identity(), 255);
-    EXPECT_NE(canvas.drawn.back().revision, drawnRevision);
+    EXPECT_NE(canvas.images.back().revision, drawnRevision);
 }
 
 struct BrokenFontCase {
@@ -415,7 +397,7 @@ TEST_F(LabelNode, MissingOrUnreadableFontLogsOnceAndShowsNothing) {
         EXPECT_EQ(label->text(), "Hello, world");
         RecordingCanvas canvas;
         label->draw(canvas, Transform::identity(), 255);
-        EXPECT_TRUE(canvas.drawn.empty());
+        EXPECT_TRUE(canvas.images.empty());
         EXPECT_EQ(log.lines(), (std::vector<std::string>{c.logged + c.path}));
     }
 }

@@ -1,16 +1,15 @@
 // The scroll view's dragging, edges, inertia, touch claiming and clipping, and the clipping node.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/HeadlessFixture.h"
-#include "engine/render/Canvas.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/scene/ClippingRectNode.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/ScrollView.h"
+#include "support/RecordingCanvas.h"
 
 namespace engine {
 namespace {
@@ -264,23 +263,7 @@ TEST_F(ScrollViewDrag, AnAnimatedOffsetGlidesToItsTargetWithinTheBounds) {
     }
 }
 
-// Records what is drawn, clip rectangles rounded to whole pixels.
-class RecordingCanvas : public Canvas {
-public:
-    std::vector<std::string> calls;
-
-    void drawImage(const Image&, Rect, Rect, const Transform&, Color3, std::uint8_t, bool, DrawProgram) override {
-        calls.emplace_back("image");
-    }
-    void fillRect(Rect, const Transform&, Color4) override { calls.emplace_back("fill"); }
-    void pushClip(Rect r) override {
-        calls.push_back("clip " + std::to_string(std::lround(r.minX())) + " " + std::to_string(std::lround(r.minY())) +
-                        " " + std::to_string(std::lround(r.size.width)) + " " +
-                        std::to_string(std::lround(r.size.height)));
-    }
-    void popClip() override { calls.emplace_back("pop"); }
-};
-
+using testing::RecordingCanvas;
 using Calls = std::vector<std::string>;
 
 TEST_F(ScrollViewDrag, ClipsItsChildrenToItsWorldRectangleWhenAsked) {
