@@ -123,3 +123,25 @@ TEST_F(Runs, TheAttributionKeyNeverReachesTheHostLog) {
 
 }  // namespace
 }  // namespace runner
+
+namespace runner {
+namespace {
+
+TEST_F(Runs, TheHomeScreenOpensOneFrameAfterStart) {
+    options.host = (root / "host.json").string();
+    std::ofstream(options.host) << R"({"settings": {"initForFirstTimeKey": false}})";
+    std::string before = (root / "before.json").string(), after = (root / "after.json").string();
+    ASSERT_EQ(runScript("dump " + before + "\nframes 1\ndump " + after + "\n"), 0);
+    auto hudChildren = [](const std::string& path) {
+        std::ifstream in(path);
+        nlohmann::json tree = nlohmann::json::parse(in);
+        std::vector<std::string> classes;
+        for (const auto& child : tree["children"][2]["children"]) classes.push_back(child["class"]);
+        return classes;
+    };
+    EXPECT_TRUE(hudChildren(before).empty());
+    EXPECT_EQ(hudChildren(after), std::vector<std::string>{"GTHome"});
+}
+
+}  // namespace
+}  // namespace runner

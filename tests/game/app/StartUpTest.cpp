@@ -3,7 +3,11 @@
 // scale factors.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/scene/ColorLayer.h"
+#include "engine/services/RecordingAudio.h"
+#include "game/services/ZEMAApplicationWrapper.h"
 #include "game/GameFixture.h"
 #include "game/app/GameHud.h"
 #include "game/app/GameNode.h"
@@ -104,6 +108,71 @@ TEST_F(StartUp, TheFirstAdTimerWaitsForTheRemoteDelayOrTwoSecondsInTestMode) {
         EXPECT_TRUE(app.adsStarted) << c.remote << c.profile;
         node->removeFromParent();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartUp, BackgroundStopsTheLoopAndPausesSoundForegroundResumes) {
+    auto audio = std::make_unique<engine::RecordingAudio>(runtime.clock());
+    engine::RecordingAudio* recorder = audio.get();
+    runtime.setAudio(std::move(audio));
+    launch();
+    recorder->playMusic("Sound/Glyphtale/music-background.mp3", true);
+    runtime.director().enterBackground();
+    EXPECT_FALSE(runtime.director().isFrameLoopRunning());
+    EXPECT_FALSE(recorder->isMusicPlaying());
+    EXPECT_TRUE(recorder->effectsPaused());
+    runtime.director().enterForeground();
+    EXPECT_TRUE(runtime.director().isFrameLoopRunning());
+    EXPECT_TRUE(recorder->isMusicPlaying());
+    EXPECT_FALSE(recorder->effectsPaused());
+}
+
+TEST(ApplicationWrapper, EveryHostMethodWithItsClassAndSignature) {
+    engine::Runtime runtime(engine::testing::headlessOptions());
+    auto fake = std::make_unique<gametest::FakeHost>();
+    gametest::FakeHost* host = fake.get();
+    runtime.setHost(std::move(fake));
+    ZEMAApplicationWrapper* wrapper = ZEMAApplicationWrapper::sharedManager();
+    wrapper->getBundleId();
+    wrapper->getDeviceUDID();
+    wrapper->getDeviceOSVersion();
+    wrapper->getDeviceName();
+    wrapper->setUserIdentifier("id");
+    wrapper->setUserEmail("e");
+    wrapper->setUserName("n");
+    wrapper->startInstalledGameWithPackageName("com.example.a");
+    wrapper->isGameInstalledWithPackageName("com.example.a");
+    wrapper->isConnectedToInternet();
+    wrapper->setString("k", "v");
+    wrapper->startGameFromPlayStoreWithPackageName("com.example.a", "link");
+    wrapper->checkNotification();
+    FeedbackHelper::giveHapticFeedback(3);
+    const std::vector<std::array<std::string, 3>> expected = {
+        {"ApplicationManager", "getApplicationPackageName", "()Ljava/lang/String;"},
+        {"ApplicationManager", "getDeviceUDID", "()Ljava/lang/String;"},
+        {"ApplicationManager", "getDeviceOSVersion", "()Ljava/lang/String;"},
+        {"ApplicationManager", "getDeviceName", "()Ljava/lang/String;"},
+        {"ApplicationManager", "setUserIdentifier", "(Ljava/lang/String;)V"},
+        {"ApplicationManager", "setUserEmail", "(Ljava/lang/String;)V"},
+        {"ApplicationManager", "setUserName", "(Ljava/lang/String;)V"},
+        {"ApplicationManager", "startInstalledGameWithPackageName", "(Ljava/lang/String;)V"},
+        {"ApplicationManager", "isGameInstalledWithPackageName", "(Ljava/lang/String;)Z"},
+        {"ApplicationManager", "isConnectedToInternet", "()Z"},
+        {"ApplicationManager", "setString", "(Ljava/lang/String;Ljava/lang/String;)V"},
+        {"ApplicationManager", "startGameFromPlayStoreWithPackageName", "(Ljava/lang/String;Ljava/lang/String;)V"},
+        {"TellosaurActivity", "notificationCheck", "()V"},
+        {"FeedbackHelper", "generateFeedback", "(I)V"},
+    };
+    ASSERT_EQ(host->calls.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(host->calls[i].className, expected[i][0]);
+        EXPECT_EQ(host->calls[i].method, expected[i][1]);
+        EXPECT_EQ(host->calls[i].signature, expected[i][2]);
+    }
+    EXPECT_EQ(host->calls.back().args, engine::HostArgs{3});
 }
 
 }  // namespace
