@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/HeadlessFixture.h"
 #include "engine/services/FileSystem.h"
+#include "engine/services/Image.h"
 #include "engine/services/SettingsStore.h"
 #include "game/FakeHost.h"
 #include "game/LevelDatabaseFixture.h"
@@ -40,6 +43,16 @@ protected:
     void writeAsset(const std::string& path, const std::string& bytes) {
         fs::create_directories(fs::path(assets() + path).parent_path());
         std::ofstream(assets() + path, std::ios::binary) << bytes;
+    }
+    // A width × height PNG file, all four channels of every pixel at `value`: a picture with
+    // a real size to lay out and tap.
+    static std::string png(int width, int height, std::uint8_t value = 200) {
+        engine::Image image;
+        image.width = width;
+        image.height = height;
+        image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, value);
+        engine::Bytes bytes = engine::encodePng(image);
+        return std::string(bytes.begin(), bytes.end());
     }
     // The shipped databases: the level rows given and the habitat files.
     void shipDatabases(const std::vector<LevelRow>& rows) {

@@ -12,7 +12,6 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/SkeletonFile.h"
 #include "engine/scene/SkeletonNode.h"
-#include "engine/services/Image.h"
 #include "game/ads/AdsFixture.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/CrossPromoUnit.h"
@@ -28,15 +27,6 @@ namespace {
 constexpr float s = 1.125f;  // the device scale of the fixture's 720 × 1280 window
 constexpr const char* installedGame = "com.example.pebbleparade";  // the default game
 constexpr const char* missingGame = "com.example.cometcourier";
-
-std::string png(int width, int height) {
-    engine::Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 200);
-    std::vector<std::uint8_t> bytes = engine::encodePng(image);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 void collect(engine::Node* node, std::vector<engine::Node*>& out) {
     out.push_back(node);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/services/Image.h"
 #include "engine/services/RecordingAudio.h"
 #include "game/GameFixture.h"
 #include "game/app/GameHud.h"
@@ -54,15 +53,6 @@ protected:
         hud = GameHud::create();
         hud->stopAllActions();
         scene->addChild(hud, 1);
-    }
-
-    static std::string png(int width, int height) {
-        engine::Image image;
-        image.width = width;
-        image.height = height;
-        image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 200);
-        std::vector<std::uint8_t> bytes = engine::encodePng(image);
-        return std::string(bytes.begin(), bytes.end());
     }
 
     // Stores a maximum completed level and then the current level.

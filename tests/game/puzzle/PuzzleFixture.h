@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/services/Image.h"
 #include "engine/services/RecordingAudio.h"
 #include "game/GameFixture.h"
 #include "game/puzzle/GlyphtalePanel.h"
@@ -61,15 +60,6 @@ protected:
     ~PuzzleTest() override {
         if (app.levelDatabase) sqlite3_close(app.levelDatabase);
         app.levelDatabase = nullptr;
-    }
-
-    static std::string png(int width, int height) {
-        engine::Image image;
-        image.width = width;
-        image.height = height;
-        image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 200);
-        std::vector<std::uint8_t> bytes = engine::encodePng(image);
-        return std::string(bytes.begin(), bytes.end());
     }
 
     // Replaces the level database (and forgets the cached level list).

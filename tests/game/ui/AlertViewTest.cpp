@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/services/Image.h"
 #include "engine/services/RecordingAudio.h"
 #include "game/GameFixture.h"
 #include "game/app/GameHud.h"
@@ -30,21 +29,15 @@ protected:
         auto recorder = std::make_unique<engine::RecordingAudio>(runtime.clock());
         audio = recorder.get();
         runtime.setAudio(std::move(recorder));
-        writeAsset("Images/Store/bg-sub-window-back.png", png(windowWidth, windowHeight));
-        writeAsset("Images/Button/btn-alert-view.png", png(buttonWidth, buttonHeight));
-        writeAsset("Images/Button/btn-cross-normal.png", png(crossSize, crossSize));
+        writeAsset("Images/Store/bg-sub-window-back.png", picture(windowWidth, windowHeight));
+        writeAsset("Images/Button/btn-alert-view.png", picture(buttonWidth, buttonHeight));
+        writeAsset("Images/Button/btn-cross-normal.png", picture(crossSize, crossSize));
         hud = GameHud::create();
         hud->stopAllActions();
         scene->addChild(hud, 1);
     }
-    static std::string png(float w, float h) {
-        engine::Image image;
-        image.width = static_cast<int>(w);
-        image.height = static_cast<int>(h);
-        image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4, 255);
-        std::vector<std::uint8_t> bytes = engine::encodePng(image);
-        return std::string(bytes.begin(), bytes.end());
-    }
+    // An opaque white picture of the given size.
+    static std::string picture(float w, float h) { return png(static_cast<int>(w), static_cast<int>(h), 255); }
     std::vector<engine::MenuItem*> buttons(AlertView* view) const {
         std::vector<engine::MenuItem*> items;
         for (engine::Node* child : view->buttonMenu->children())
