@@ -4,27 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
-#include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/runtime/MainQueue.h"
-#include "engine/services/HttpClient.h"
-#include "game/GameFixture.h"
+#include "game/HttpGameFixture.h"
 #include "game/app/Config.h"
 #include "game/app/Constants.h"
 #include "game/services/ResourceEventsManager.h"
 #include "game/services/ZEMAFirebaseManager.h"
 #include "game/services/ZEMANetworking.h"
-#include "support/LocalHttpServer.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using reporting::ReportFacts;
 using reporting::Sender;
 
@@ -333,24 +326,11 @@ TEST(ReportUrl, SpendStoresClearedByReportName) {
     }
 }
 
-// The game with an HTTP client and a loopback server as the reporting server.
-class ReportsOverHttp : public gametest::GameTest {
+// The game with the loopback server as the reporting server.
+class ReportsOverHttp : public gametest::HttpGameTest {
 protected:
     ReportsOverHttp() {
-        EXPECT_TRUE(server.listening());
-        server.route("/marker", {200, ""});
-        engine::HttpOptions options;
-        options.connectTimeout = 2;
-        options.totalTimeout = 2;
-        runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue(), options));
-        {
-            engine::LogCapture quiet;
-            config = Config::sharedManager();
-        }
-        if (config) {
-            savedBase = config->reportingBaseUrl;
-            config->reportingBaseUrl = server.url("/tello/");
-        }
+        if (config) config->reportingBaseUrl = server.url("/tello/");
         ZEMANetworking::getInstance()->init();
         ZEMAFirebaseManager::sharedManager()->reportFlag = 0;
         ResourceEventsManager::getInstance()->init();
@@ -360,23 +340,6 @@ protected:
         settings().setInt(storeKeys::sessionStartTimeStamp, GameApplication::getTime() - 40);
         settings().setInt(storeKeys::adCounter, 7);
     }
-    ~ReportsOverHttp() override {
-        runtime.http()->shutDown();
-        if (config) config->reportingBaseUrl = savedBase;
-    }
-
-    // Sends a marker through the same client and runs frames until its completion has run;
-    // the client answers in order, so every report queued before it has completed by then.
-    void settle() {
-        bool marked = false;
-        ASSERT_TRUE(runtime.http()->get(server.url("/marker"), [&](const engine::HttpResponse&) { marked = true; }));
-        auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (!marked && std::chrono::steady_clock::now() < deadline) {
-            runtime.mainQueue().runPending();
-            if (!marked) std::this_thread::sleep_for(1ms);
-        }
-        ASSERT_TRUE(marked);
-    }
 
     // The paths of the requests that arrived, without their queries.
     std::vector<std::string> paths() const {
@@ -384,12 +347,6 @@ protected:
         for (const std::string& target : server.targets()) found.push_back(target.substr(0, target.find('?')));
         return found;
     }
-
-    // The client's lines about unanswered reports stay out of the test output.
-    engine::LogCapture quiet_;
-    engine::testing::LocalHttpServer server;
-    Config* config = nullptr;
-    std::string savedBase;
 };
 
 TEST_F(ReportsOverHttp, ARealRequestCarriesTheReportAndPrintsTheAnswer) {
