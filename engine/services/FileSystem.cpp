@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/services/FileFaults.h"
 
 namespace engine {
 
@@ -85,7 +86,8 @@ bool FileSystem::writeAtomically(const std::string& target, const Bytes& data) c
     }
     std::size_t written = 0;
     while (written < data.size()) {
-        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        ssize_t n = fileStepFails(FileStep::Write, target) ? -1
+                                                           : ::write(fd, data.data() + written, data.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             log("Cannot write %s: %s", target.c_str(), std::strerror(errno));
@@ -95,12 +97,19 @@ bool FileSystem::writeAtomically(const std::string& target, const Bytes& data) c
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    bool synced = !fileStepFails(FileStep::Sync, target) && ::fsync(fd) == 0;
+    if (!synced) {
+        log("Cannot write %s: %s", target.c_str(), std::strerror(errno));
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::close(fd) != 0) {
         log("Cannot write %s: %s", target.c_str(), std::strerror(errno));
         ::unlink(temporary.c_str());
         return false;
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (fileStepFails(FileStep::Rename, target) || ::rename(temporary.c_str(), target.c_str()) != 0) {
         log("Cannot write %s: %s", target.c_str(), std::strerror(errno));
         ::unlink(temporary.c_str());
         return false;
@@ -110,6 +119,25 @@ bool FileSystem::writeAtomically(const std::string& target, const Bytes& data) c
 
 bool FileSystem::writeAtomically(const std::string& target, const std::string& text) const {
     return writeAtomically(target, Bytes(text.begin(), text.end()));
+}
+
+std::string moveAside(const std::string& path, long long stamp) {
+    auto taken = [](const std::string& name) {
+        struct stat st {};
+        return ::lstat(name.c_str(), &st) == 0;
+    };
+    std::string base = path + ".broken-" + std::to_string(stamp);
+    std::string aside = base;
+    for (int n = 2; taken(aside) || taken(aside + "-journal") || taken(aside + "-wal"); ++n)
+        aside = base + "-" + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) != 0) return {};
+    for (const char* suffix : {"-journal", "-wal"}) {
+        std::string companion = path + suffix;
+        if (taken(companion) && ::rename(companion.c_str(), (aside + suffix).c_str()) != 0)
+            ::unlink(companion.c_str());
+    }
+    ::unlink((path + "-shm").c_str());
+    return aside;
 }
 
 bool FileSystem::createDirectory(const std::string& path) const {

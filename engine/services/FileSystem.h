@@ -10,6 +10,12 @@
 
 namespace engine {
 
+// Moves a file that cannot be used out of the way without losing it: to
+// "<path>.broken-<stamp>", or "<path>.broken-<stamp>-2" and on when that name is taken, so an
+// earlier copy is never replaced. SQLite's companions ("-journal", "-wal") go along under the
+// new name and a stale "-shm" is removed. Returns the new name; empty when it cannot be moved.
+std::string moveAside(const std::string& path, long long stamp);
+
 class FileSystem {
 public:
     // `writableDirectory` is created when missing; its path is kept with a trailing "/".

@@ -3,6 +3,7 @@
 #include "engine/services/HttpClient.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/runtime/MainQueue.h"
+#include "engine/services/FileFaults.h"
 
 namespace engine {
 
@@ -47,6 +49,7 @@ long milliseconds(double seconds) { return std::max(1L, static_cast<long>(std::l
 struct Sink {
     Bytes* body = nullptr;
     std::FILE* file = nullptr;
+    std::string filePath;  // the download's final name
     std::size_t received = 0;
     std::size_t limit = 0;
     bool overLimit = false;
@@ -61,7 +64,7 @@ std::size_t writeToSink(char* data, std::size_t size, std::size_t count, void* u
         return 0;  // anything short of `length` aborts the transfer
     }
     if (sink->file) {
-        if (std::fwrite(data, 1, length, sink->file) != length) {
+        if (fileStepFails(FileStep::Write, sink->filePath) || std::fwrite(data, 1, length, sink->file) != length) {
             sink->writeFailed = true;
             return 0;
         }
@@ -174,6 +177,7 @@ struct HttpClient::Worker {
             // One worker runs one transfer at a time, so one temporary name per target suffices.
             tempPath = request.filePath + ".download";
             sink.file = std::fopen(tempPath.c_str(), "wb");
+            sink.filePath = request.filePath;
             if (!sink.file) {
                 response.error = "cannot create " + tempPath;
                 return response;
@@ -199,10 +203,18 @@ struct HttpClient::Worker {
         }
 
         if (sink.file) {
+            // On disk before it takes the final name, so a crash never leaves a torn file there.
+            if (response.error.empty() &&
+                (std::fflush(sink.file) != 0 || fileStepFails(FileStep::Sync, request.filePath) ||
+                 ::fsync(::fileno(sink.file)) != 0))
+                response.error = "cannot write " + tempPath;
             if (std::fclose(sink.file) != 0 && response.error.empty()) response.error = "cannot write " + tempPath;
             std::error_code failure;
             if (response.error.empty()) {
-                std::filesystem::rename(tempPath, request.filePath, failure);
+                if (fileStepFails(FileStep::Rename, request.filePath))
+                    failure = std::make_error_code(std::errc::io_error);
+                else
+                    std::filesystem::rename(tempPath, request.filePath, failure);
                 if (failure) response.error = "cannot rename to " + request.filePath + ": " + failure.message();
             }
             if (!response.error.empty()) std::filesystem::remove(tempPath, failure);

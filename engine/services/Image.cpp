@@ -8,6 +8,12 @@
 
 namespace engine {
 
+namespace {
+constexpr std::uint32_t maxSide = 16384;
+// 128 MiB of RGBA.
+constexpr std::uint64_t maxPixels = std::uint64_t{1} << 25;
+}  // namespace
+
 std::uint64_t nextImageRevision() {
     static std::atomic<std::uint64_t> counter{0};
     return ++counter;
@@ -19,8 +25,12 @@ std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes) {
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return std::nullopt;
-    // A lying header must not make us allocate without bound.
-    if (png.width == 0 || png.height == 0 || png.width > 16384 || png.height > 16384) {
+    // A lying header must not make us allocate without bound: beside the size limits, the
+    // pixels must fit in the file, as deflate shrinks data at most about 1032 times (a row
+    // holds at least one bit a pixel and its filter byte).
+    std::uint64_t leastRaw = std::uint64_t{png.height} * (1 + (std::uint64_t{png.width} + 7) / 8);
+    if (png.width == 0 || png.height == 0 || png.width > maxSide || png.height > maxSide ||
+        std::uint64_t{png.width} * png.height > maxPixels || leastRaw > 1032 * std::uint64_t{bytes.size()} + 1024) {
         png_image_free(&png);
         return std::nullopt;
     }

@@ -27,7 +27,8 @@ struct Image {
     const std::uint8_t* at(int x, int y) const { return &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; }
 };
 
-// Null when the bytes are not a readable PNG.
+// Null when the bytes are not a readable PNG, or its header claims more than 16384 pixels a
+// side, more than 2^25 pixels, or more pixels than the file's bytes can hold.
 std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes);
 // The size from the header alone; null when the header is not a PNG's.
 std::optional<Size> readPngSize(const std::vector<std::uint8_t>& bytes);

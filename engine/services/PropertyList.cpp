@@ -3,8 +3,13 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/runtime/Runtime.h"
@@ -16,6 +21,149 @@ namespace {
 
 // Property lists from outside may nest without bound; deeper than this is refused.
 constexpr int maxDepth = 64;
+// A binary list may name one object from many places, and the parser copies it for each: a
+// list of a few hundred bytes could unfold into billions of values. More than this is refused.
+constexpr std::uint64_t maxValues = std::uint64_t{1} << 20;
+
+std::uint64_t bigEndian(const std::uint8_t* at, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) value = (value << 8) | at[i];
+    return value;
+}
+
+// Whether a binary list unfolds into at most `maxValues` values nested at most `maxDepth`
+// deep, and names no object inside itself. Measured on the object table alone, each object
+// once, before the parser (which would recurse and copy without bound) sees the bytes.
+bool binaryShapeIsBounded(const Bytes& bytes) {
+    constexpr std::size_t trailerSize = 32;
+    if (bytes.size() < 8 + trailerSize) return false;
+    const std::uint8_t* trailer = bytes.data() + bytes.size() - trailerSize;
+    std::size_t offsetWidth = trailer[6], refWidth = trailer[7];
+    std::uint64_t count = bigEndian(trailer + 8, 8), root = bigEndian(trailer + 16, 8);
+    std::uint64_t tableAt = bigEndian(trailer + 24, 8);
+    std::uint64_t end = bytes.size() - trailerSize;
+    if (offsetWidth < 1 || offsetWidth > 8 || refWidth < 1 || refWidth > 8 || count == 0 || root >= count ||
+        tableAt > end || count > (end - tableAt) / offsetWidth)
+        return false;
+
+    // An object's references: where they start and how many there are; none for a leaf.
+    auto references = [&](std::uint64_t index, std::uint64_t& first, std::uint64_t& total) {
+        std::uint64_t at = bigEndian(bytes.data() + tableAt + index * offsetWidth, offsetWidth);
+        if (at < 8 || at >= end) return false;
+        std::uint8_t marker = bytes[at];
+        unsigned kind = marker >> 4;
+        total = 0;
+        if (kind < 0xA || kind > 0xD) return true;  // not a container
+        std::uint64_t size = marker & 0x0F;
+        ++at;
+        if (size == 0x0F) {
+            if (at >= end || (bytes[at] & 0xF0) != 0x10 || (bytes[at] & 0x0F) > 3) return false;
+            std::size_t width = std::size_t{1} << (bytes[at] & 0x0F);
+            if (end - at - 1 < width) return false;
+            size = bigEndian(bytes.data() + at + 1, width);
+            at += 1 + width;
+        }
+        std::uint64_t refs = kind == 0xD ? 2 * size : size;
+        if (size > end || refs > (end - at) / refWidth) return false;
+        first = at;
+        total = refs;
+        return true;
+    };
+
+    enum : std::uint8_t { Unseen, Open, Done };
+    std::vector<std::uint8_t> state(count, Unseen);
+    std::vector<std::uint64_t> values(count, 1);
+    std::vector<std::uint32_t> depth(count, 1);
+    struct Frame {
+        std::uint64_t index, first, total, next;
+    };
+    std::vector<Frame> stack;
+    // Every reference is looked at once per object; a table that makes that large is refused.
+    std::uint64_t budget = 16 * static_cast<std::uint64_t>(bytes.size()) + 1024;
+    auto enter = [&](std::uint64_t index) {
+        Frame frame{index, 0, 0, 0};
+        if (!references(index, frame.first, frame.total) || frame.total > budget) return false;
+        budget -= frame.total;
+        state[index] = Open;
+        stack.push_back(frame);
+        return stack.size() <= static_cast<std::size_t>(maxDepth) + 1;
+    };
+    if (!enter(root)) return false;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.total) {
+            state[top.index] = Done;
+            std::uint64_t index = top.index;
+            stack.pop_back();
+            if (!stack.empty()) {
+                std::uint64_t parent = stack.back().index;
+                values[parent] = std::min(values[parent] + values[index], maxValues + 1);
+                depth[parent] = std::max(depth[parent], depth[index] + 1);
+                if (values[parent] > maxValues || depth[parent] > static_cast<std::uint32_t>(maxDepth) + 1) return false;
+            }
+            continue;
+        }
+        std::uint64_t child = bigEndian(bytes.data() + top.first + top.next * refWidth, refWidth);
+        ++top.next;
+        if (child >= count || state[child] == Open) return false;
+        if (state[child] == Done) {
+            values[top.index] = std::min(values[top.index] + values[child], maxValues + 1);
+            depth[top.index] = std::max(depth[top.index], depth[child] + 1);
+            if (values[top.index] > maxValues || depth[top.index] > static_cast<std::uint32_t>(maxDepth) + 1)
+                return false;
+            continue;
+        }
+        if (!enter(child)) return false;
+    }
+    return true;
+}
+
+// Whether an XML list nests at most `maxDepth` containers deep: the parser builds any depth,
+// but freeing a deep tree recurses once per level. Openings count wherever they appear, closings
+// only outside comments, character data and instructions, so the count never falls short.
+bool xmlDepthIsBounded(const Bytes& bytes) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    auto startsWith = [&](std::size_t at, std::string_view word) { return text.substr(at, word.size()) == word; };
+    auto lowerStartsWith = [&](std::size_t at, std::string_view word) {
+        if (text.size() - at < word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i]) return false;
+        return true;
+    };
+    auto endsName = [&](std::size_t at) {
+        return at >= text.size() || text[at] == '>' || text[at] == '/' || std::isspace(static_cast<unsigned char>(text[at]));
+    };
+    int depth = 0;
+    // Where comments and the like end; openings inside them still count.
+    std::size_t quietUntil = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        for (auto [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
+                                   {"<![CDATA[", "]]>"},
+                                   {"<?", "?>"}}) {
+            if (at >= quietUntil && startsWith(at, open)) {
+                std::size_t stop = text.find(close, at + open.size());
+                quietUntil = stop == std::string_view::npos ? text.size() : stop + close.size();
+            }
+        }
+        if (at >= quietUntil && (startsWith(at, "</array") || startsWith(at, "</dict"))) {
+            std::size_t nameEnd = at + (startsWith(at, "</array") ? 7 : 6);
+            if (endsName(nameEnd) && depth > 0) --depth;
+            continue;
+        }
+        std::size_t nameEnd = lowerStartsWith(at + 1, "array") ? at + 6 : lowerStartsWith(at + 1, "dict") ? at + 5 : 0;
+        if (nameEnd == 0 || !endsName(nameEnd)) continue;
+        std::size_t close = text.find('>', nameEnd);
+        bool empty = close != std::string_view::npos && close > 0 && text[close - 1] == '/';
+        if (!empty && ++depth > maxDepth + 1) return false;
+    }
+    return true;
+}
+
+bool shapeIsBounded(const Bytes& bytes) {
+    static constexpr std::string_view binaryMagic = "bplist00";
+    bool binary = bytes.size() >= binaryMagic.size() && std::equal(binaryMagic.begin(), binaryMagic.end(), bytes.begin());
+    return binary ? binaryShapeIsBounded(bytes) : xmlDepthIsBounded(bytes);
+}
 
 std::optional<Value> toValue(plist_t node, int depth) {
     if (!node || depth > maxDepth) return std::nullopt;
@@ -128,6 +276,10 @@ plist_t toNode(const Value& value) {
 std::optional<Value> parsePropertyList(const Bytes& bytes, const std::string& what) {
     if (bytes.empty() || bytes.size() > 0x7fffffff) {
         log("Property list is empty or too large: %s", what.c_str());
+        return std::nullopt;
+    }
+    if (!shapeIsBounded(bytes)) {
+        log("Property list is malformed: %s", what.c_str());
         return std::nullopt;
     }
     plist_t root = nullptr;

@@ -3,14 +3,24 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/runtime/Clock.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/services/FileSystem.h"
 
 namespace engine {
 
 RecordingAudio::RecordingAudio(const Clock& clock) : clock_(clock) {}
 
+void RecordingAudio::checkExists(const std::string& path) {
+    FileSystem* files = Runtime::exists() ? Runtime::current().files() : nullptr;
+    if (!files || files->exists(path) || !missing_.insert(path).second) return;
+    log("Sound not found: %s", path.c_str());
+}
+
 void RecordingAudio::playMusic(const std::string& path, bool loop) {
     if (shutDown_) return;
+    checkExists(path);
     music_ = Music{path, loop, false};
 }
 
@@ -28,6 +38,7 @@ bool RecordingAudio::isMusicPlaying() const { return music_ && !music_->paused; 
 
 unsigned RecordingAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
     if (shutDown_) return 0;
+    checkExists(path);
     Effect effect;
     effect.id = nextId_++;
     effect.path = path;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ public:
         bool stopped = false;  // by stopAllEffects or shutDown
     };
 
-    // Effect times are read from `clock`, which must outlive the recorder.
+    // Effect times are read from `clock`, which must outlive the recorder. A sound the
+    // runtime's files do not hold is still recorded, with a log line the first time.
     explicit RecordingAudio(const Clock& clock);
 
     void playMusic(const std::string& path, bool loop) override;
@@ -55,7 +57,10 @@ public:
     bool isShutDown() const { return shutDown_; }
 
 private:
+    void checkExists(const std::string& path);
+
     const Clock& clock_;
+    std::set<std::string> missing_;
     std::optional<Music> music_;
     std::vector<Effect> effects_;
     float effectsVolume_ = 1;

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/services/FileSystem.h"
 
 namespace engine {
 
@@ -196,10 +197,7 @@ SqliteSettingsStore::SqliteSettingsStore(std::string path) : path_(std::move(pat
     std::string problem;
     auto attachFresh = [&] { return createFresh(problem) ? attach(problem) : Attached::Unavailable; };
     Attached attached = fileExists(path_) ? attach(problem) : attachFresh();
-    if (attached == Attached::NotAStore) {
-        moveAside(problem);
-        attached = attachFresh();
-    }
+    if (attached == Attached::NotAStore) attached = moveAside(problem) ? attachFresh() : Attached::Unavailable;
     if (attached != Attached::Ready)
         log("Settings store %s cannot be used (%s); settings are kept in memory only", path_.c_str(), problem.c_str());
 }
@@ -355,16 +353,15 @@ bool SqliteSettingsStore::createFresh(std::string& problem) {
     return ok;
 }
 
-void SqliteSettingsStore::moveAside(const std::string& problem) {
-    std::string aside = path_ + ".broken-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    if (std::rename(path_.c_str(), aside.c_str()) != 0) ::unlink(path_.c_str());
-    for (const char* suffix : {"-wal", "-journal"}) {
-        std::string companion = path_ + suffix;
-        if (fileExists(companion) && std::rename(companion.c_str(), (aside + suffix).c_str()) != 0)
-            ::unlink(companion.c_str());
+bool SqliteSettingsStore::moveAside(std::string& problem) {
+    // Never deleted, and never replaced by a fresh store while it still has this name.
+    std::string aside = engine::moveAside(path_, static_cast<long long>(std::time(nullptr)));
+    if (aside.empty()) {
+        problem += "; it cannot be moved aside";
+        return false;
     }
-    ::unlink((path_ + "-shm").c_str());
     log("Settings store %s cannot be opened (%s); moved aside to %s", path_.c_str(), problem.c_str(), aside.c_str());
+    return true;
 }
 
 void SqliteSettingsStore::close() {

@@ -66,7 +66,8 @@ private:
     // Builds an empty store beside `path_` and renames it into place, so that a kill
     // midway never leaves a half-made file under the store's name.
     bool createFresh(std::string& problem);
-    void moveAside(const std::string& problem);
+    // False (with the reason added to `problem`) when the file cannot be moved.
+    bool moveAside(std::string& problem);
     void close();
     bool step(sqlite3_stmt* statement);
     static int walCommitted(void* store, sqlite3* db, const char* name, int frames);

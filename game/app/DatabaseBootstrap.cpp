@@ -34,9 +34,12 @@ bool copyAsset(const std::string& asset, const std::string& destination) {
 }
 
 // Whether SQLite reads the file as a level database: the check passes and the table answers.
-bool isReadableLevelDatabase(const std::string& path) {
+// The player's copy is opened for writing, so that a change cut short by a killed process is
+// rolled back from its journal first (a reader alone cannot, and would call the file broken).
+bool isReadableLevelDatabase(const std::string& path, bool playersCopy) {
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    int flags = playersCopy ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    bool ok = sqlite3_open_v2(path.c_str(), &db, flags, nullptr) == SQLITE_OK;
     auto answers = [&](const char* sql, bool wantOk) {
         sqlite3_stmt* statement = nullptr;
         bool good = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
@@ -116,20 +119,27 @@ void GameApplication::createEditableCopyOfDatabaseIfNeeded() {
     std::string levelCopy = writable + levelDatabaseName;
     std::string shipped = folders::databasePath + levelDatabaseName;
 
-    if (isFileExists(levelCopy) && !isReadableLevelDatabase(levelCopy)) {
+    std::string shippedFull = fs->fullPath(shipped);
+    bool shippedReadable = !shippedFull.empty() && isReadableLevelDatabase(shippedFull, false);
+    if (!shippedFull.empty() && !shippedReadable)
+        engine::log("Shipped level database cannot be read: %s", shipped.c_str());
+
+    if (isFileExists(levelCopy) && !isReadableLevelDatabase(levelCopy, true)) {
         // Kept aside, never deleted: it may still hold the player's found words.
-        std::string aside = levelCopy + ".broken-" + std::to_string(getTime());
-        engine::log("Level database cannot be read, moved aside to %s", aside.c_str());
-        std::rename(levelCopy.c_str(), aside.c_str());
+        std::string aside = engine::moveAside(levelCopy, getTime());
+        if (aside.empty())
+            engine::log("Level database cannot be read nor moved aside: %s", levelCopy.c_str());
+        else
+            engine::log("Level database cannot be read, moved aside to %s", aside.c_str());
     }
     if (isFileExists(levelCopy)) {
         engine::log("DB already in documents %s", levelDatabaseName);
-        std::string shippedFull = fs->fullPath(shipped);
-        if (!shippedFull.empty()) appendNewLevels(levelCopy, shippedFull);
+        if (shippedReadable) appendNewLevels(levelCopy, shippedFull);
         return;
     }
     engine::log("DB already not in documents %s", levelDatabaseName);
-    copyAsset(shipped, levelCopy);
+    // A broken shipped file is not copied: the copy would be moved aside at every start.
+    if (shippedReadable || shippedFull.empty()) copyAsset(shipped, levelCopy);
 
     std::string habitatCopy = writable + habitatDatabaseName;
     if (isFileExists(habitatCopy)) {
