@@ -1,6 +1,7 @@
 // HarnessHooks.cpp: natives of the JVM harness's class com.tellosaur.host.HarnessNative, which
-// let Java scenarios make the library's host calls, watch the native entry points and read
-// the log and the settings. Built into the JVM library only; the game never uses them.
+// let Java scenarios make host calls beside the game's, watch the host callbacks, look into
+// the running game (its tree, its ad search order, the host methods it called), and read the
+// log and the settings. Built into the JVM library only; the game never uses them.
 //
 // Strings travel as byte[] in both directions here, so that a scenario sees the exact UTF-8
 // bytes of the library's side (and can send bytes that are not UTF-8).
@@ -10,17 +11,24 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/runtime/HeadlessDriver.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/Node.h"
 #include "engine/services/HostBridge.h"
 #include "engine/services/SettingsStore.h"
+#include "game/app/GameApplication.h"
+#include "game/services/LocalNotificationManager.h"
+#include "game/services/ZEMAFirebaseManager.h"
 #include "host/jni/HostMethods.h"
 #include "host/jni/JniSession.h"
 #include "host/jni/JniStrings.h"
+#include "host/jni/RecordingHostBridge.h"
 
 #if __has_include("com_tellosaur_host_HarnessNative.h")
 #include "com_tellosaur_host_HarnessNative.h"
@@ -142,9 +150,22 @@ jobjectArray toJavaStrings(JNIEnv* env, const std::vector<std::string>& lines) {
     return array;
 }
 
+// The recording bridge the game calls through; null when no runtime runs on this thread.
+host::RecordingHostBridge* gameBridge() {
+    engine::Runtime* runtime = host::JniSession::shared().runtime();
+    return runtime ? dynamic_cast<host::RecordingHostBridge*>(runtime->host()) : nullptr;
+}
+
+// The bridge behind the recording one, so that the harness's own calls do not count as the
+// game's; the runtime's bridge itself when it records nothing.
 engine::HostBridge* bridge() {
+    if (host::RecordingHostBridge* recording = gameBridge()) return &recording->inner();
     engine::Runtime* runtime = host::JniSession::shared().runtime();
     return runtime ? runtime->host() : nullptr;
+}
+
+std::string rowText(const host::HostMethod& row) {
+    return std::string(row.className) + "." + std::string(row.method) + " " + std::string(row.signature);
 }
 
 std::string hex(const std::string& bytes) {
@@ -251,25 +272,29 @@ JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_callEveryHo
     return rows;
 }
 
-// Registers a recorder as every native entry point the library has; returns their
-// "Class.method" names. Each invocation is recorded as "Class.method main|other args...".
+// From now on every host callback is recorded, on the thread it runs on, instead of reaching
+// the game's entry point; returns the "Class.method" names of the library's table of
+// callbacks. Each invocation is recorded as "Class.method main|other args...".
 JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_recordEntryPoints(JNIEnv* env, jclass) {
     std::vector<std::string> names;
-    for (const host::HostMethod& row : host::nativeEntryPoints) {
-        std::string cls(row.className), name(row.method);
-        names.push_back(cls + "." + name);
-        engine::NativeEntryPoints::shared().add(cls, name, [label = names.back()](const engine::HostArgs& args) {
-            std::string line = label + (host::JniSession::shared().onMainThread() ? " main" : " other");
+    for (const host::HostMethod& row : host::nativeEntryPoints)
+        names.push_back(std::string(row.className) + "." + std::string(row.method));
+    host::JniSession::shared().setCallbackFilter(
+        [](const std::string& className, const std::string& method, const engine::HostArgs& args) {
+            std::string line = className + "." + method + (host::JniSession::shared().onMainThread() ? " main" : " other");
             for (const engine::HostValue& arg : args) line += " " + describe(arg);
             std::lock_guard<std::mutex> lock(recordMutex);
             recordedEntries.push_back(line);
+            return true;
         });
-    }
     return toJavaStrings(env, names);
 }
 
-JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_clearEntryPoints(JNIEnv*, jclass) {
-    engine::NativeEntryPoints::shared().clear();
+// Host callbacks reach the game's entry points again.
+JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_deliverToGame(JNIEnv*, jclass) {
+    host::JniSession::shared().setCallbackFilter(nullptr);
+    std::lock_guard<std::mutex> lock(recordMutex);
+    recordedEntries.clear();
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_takeEntryCalls(JNIEnv* env, jclass) {
@@ -279,6 +304,40 @@ JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_takeEntryCa
         taken.swap(recordedEntries);
     }
     return toJavaStrings(env, taken);
+}
+
+// A callback by any class and method name, through the session as the exports deliver one.
+JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_deliver(JNIEnv* env, jclass, jstring className,
+                                                                    jstring method, jobjectArray args) {
+    host::JniSession::shared().deliver(host::fromJavaString(env, className), host::fromJavaString(env, method),
+                                       argsFromJava(env, args));
+}
+
+// The rows of the library's callback table that the game has not registered an entry point for.
+JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_unregisteredEntryPoints(JNIEnv* env, jclass) {
+    std::vector<std::string> missing;
+    for (const host::HostMethod& row : host::nativeEntryPoints) {
+        if (!engine::NativeEntryPoints::shared().has(std::string(row.className), std::string(row.method)))
+            missing.push_back(rowText(row));
+    }
+    return toJavaStrings(env, missing);
+}
+
+// The library's table of host methods, as "Class.method signature".
+JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_libraryHostMethods(JNIEnv* env, jclass) {
+    std::vector<std::string> rows;
+    for (const host::HostMethod& row : host::hostMethods) rows.push_back(rowText(row));
+    return toJavaStrings(env, rows);
+}
+
+// The host methods the game has called since this runtime started, as "Class.method signature".
+JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_gameHostCalls(JNIEnv* env, jclass) {
+    std::vector<std::string> calls;
+    if (host::RecordingHostBridge* recording = gameBridge()) {
+        std::set<std::string> called = recording->called();
+        calls.assign(called.begin(), called.end());
+    }
+    return toJavaStrings(env, calls);
 }
 
 // Only while no other thread logs: the capture's lines are read without the log's lock.
@@ -305,6 +364,66 @@ JNIEXPORT jbyteArray JNICALL Java_com_tellosaur_host_HarnessNative_settingString
     engine::Runtime* runtime = host::JniSession::shared().runtime();
     if (!runtime || !runtime->settings()) return nullptr;
     return toBytes(env, runtime->settings()->getString(host::fromJavaString(env, key)));
+}
+
+// The texts of the shown nodes that match a selector of the headless driver, in drawing
+// order; null when no runtime runs on this thread.
+JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_nodeTexts(JNIEnv* env, jclass, jstring selector) {
+    engine::Runtime* runtime = host::JniSession::shared().runtime();
+    if (!runtime) return nullptr;
+    std::optional<engine::NodeSelector> parsed = engine::NodeSelector::parse(host::fromJavaString(env, selector));
+    if (!parsed) return nullptr;
+    parsed->shownOnly = true;
+    std::vector<std::string> texts;
+    for (engine::Node* node : engine::HeadlessDriver(*runtime).findAll(*parsed)) texts.push_back(node->text());
+    return toJavaStrings(env, texts);
+}
+
+// Taps the centre of the first shown node that matches, then runs a frame; false when none.
+JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_HarnessNative_tapNode(JNIEnv* env, jclass, jstring selector) {
+    engine::Runtime* runtime = host::JniSession::shared().runtime();
+    if (!runtime) return JNI_FALSE;
+    std::optional<engine::NodeSelector> parsed = engine::NodeSelector::parse(host::fromJavaString(env, selector));
+    if (!parsed) return JNI_FALSE;
+    parsed->shownOnly = true;
+    engine::HeadlessDriver driver(*runtime);
+    engine::Node* node = driver.find(*parsed);
+    if (!node) return JNI_FALSE;
+    driver.tap(*node);
+    return JNI_TRUE;
+}
+
+// Writes the running scene as JSON, for a failed scenario's report.
+JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_HarnessNative_writeTree(JNIEnv* env, jclass, jstring path) {
+    engine::Runtime* runtime = host::JniSession::shared().runtime();
+    return runtime && engine::HeadlessDriver(*runtime).writeDump(host::fromJavaString(env, path)) ? JNI_TRUE : JNI_FALSE;
+}
+
+// The ad search order the video ad manager walks.
+JNIEXPORT jintArray JNICALL Java_com_tellosaur_host_HarnessNative_adSearchOrder(JNIEnv* env, jclass) {
+    if (!host::JniSession::shared().runtime()) return nullptr;
+    const std::vector<int>& order = ZEMAFirebaseManager::sharedManager()->adSearchOrder;
+    std::vector<jint> values(order.begin(), order.end());
+    jintArray array = env->NewIntArray(static_cast<jsize>(values.size()));
+    if (array && !values.empty()) env->SetIntArrayRegion(array, 0, static_cast<jsize>(values.size()), values.data());
+    return array;
+}
+
+// deviceOsVersion, deviceName and deviceUuid as the game read them at start-up.
+JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_deviceIdentity(JNIEnv* env, jclass) {
+    GameApplication* app = GameApplication::sharedApplication();
+    if (!host::JniSession::shared().runtime() || !app) return nullptr;
+    return toJavaStrings(env, {app->deviceOsVersion, app->deviceName, app->deviceUuid});
+}
+
+// A notification through the game's notification manager, as the game's own code would add one.
+JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_addNewNotification(JNIEnv* env, jclass, jint id,
+                                                                               jint delaySeconds, jstring title,
+                                                                               jstring message, jstring picture) {
+    if (!host::JniSession::shared().runtime()) return;
+    LocalNotificationManager::sharedManager()->addNewNotification(id, delaySeconds, host::fromJavaString(env, title),
+                                                                  host::fromJavaString(env, message),
+                                                                  host::fromJavaString(env, picture));
 }
 
 }  // extern "C"

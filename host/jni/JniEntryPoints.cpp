@@ -1,21 +1,28 @@
 // JniEntryPoints.cpp: the library's exported native functions, as the host's Java classes in
 // com.tellosaur.host declare them. Host callbacks become engine::HostArgs and go to the
 // registered entry points on the main thread; TellosaurActivity's own natives start, drive
-// and stop the engine runtime and seed the settings the host owns.
+// and stop the game and hand it what the host owns.
 //
 // Natives of TellosaurActivity beside the callbacks:
 //   static native boolean nativeStart(String assetRoot, String writableDirectory)
-//       Starts a headless runtime with the JNI host bridge; the calling thread becomes the
-//       main thread. False when one is running already.
+//       Starts the game headless: a runtime with the asset pack and the writable directory,
+//       the settings store in it, the JNI host bridge and recording audio, then the game's
+//       application launched by the director. The calling thread becomes the main thread.
+//       False when one is running already.
 //   static native boolean nativeFrames(int count)
-//       Runs that many frames; main thread only.
+//       Runs that many frames; main thread only. False once the game has ended (the quit
+//       panel's Yes): the host then finishes and stops.
 //   static native boolean nativeStop()
-//       Destroys the runtime, flushing the settings; main thread only.
+//       Destroys the game and the runtime, flushing the settings; main thread only.
 //   static native boolean nativeSeedSettings(String[] keys, String[] values)
-//       Writes each key's value as a text setting and flushes: how the host seeds
+//       Writes each key's value as a text setting and flushes: how the host hands over
 //       "deviceOsVersion", "deviceName", "deviceUuid" and "profileName" (and any other value
-//       it owns, such as "sessionStartTimeStamp") after nativeStart and before the game reads
-//       them. False when no runtime runs or the arrays differ in length; null keys are skipped.
+//       it owns, such as "sessionStartTimeStamp"). Seeded before nativeStart, they are written
+//       before the game launches and reads them. False when the arrays differ in length; null
+//       keys are skipped.
+//   static native boolean nativeBackPressed()
+//       The device's back key, from any thread; the game sees it with the next frame's input.
+//       False when no game runs.
 #include <jni.h>
 
 #include <memory>
@@ -24,10 +31,13 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/runtime/EventDispatcher.h"
 #include "host/jni/HostMethods.h"
+#include "host/jni/JniGame.h"
 #include "host/jni/JniHostBridge.h"
 #include "host/jni/JniSession.h"
 #include "host/jni/JniStrings.h"
+#include "host/jni/RecordingHostBridge.h"
 
 // Where the Java side is built with this library, its generated declarations check that
 // every function below matches the native method it implements.
@@ -196,10 +206,12 @@ JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeStart
     JavaVM* vm = nullptr;
     if (env->GetJavaVM(&vm) != JNI_OK) return JNI_FALSE;
     jobject loader = classLoaderOf(env, type);
-    auto bridge = std::make_unique<host::JniHostBridge>(vm, std::string(host::hostPackage), loader);
+    auto bridge = std::make_unique<host::RecordingHostBridge>(
+        std::make_unique<host::JniHostBridge>(vm, std::string(host::hostPackage), loader));
     if (loader) env->DeleteLocalRef(loader);
-    bool started = host::JniSession::shared().start(host::fromJavaString(env, assetRoot),
-                                                    host::fromJavaString(env, writableDirectory), std::move(bridge));
+    bool started =
+        host::JniSession::shared().start(host::fromJavaString(env, assetRoot),
+                                         host::fromJavaString(env, writableDirectory), std::move(bridge), host::launchGame);
     if (!started) engine::log("JniEntryPoints: an engine runtime is running already");
     return started ? JNI_TRUE : JNI_FALSE;
 }
@@ -228,7 +240,12 @@ JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeSeedS
         if (key) env->DeleteLocalRef(key);
         if (value) env->DeleteLocalRef(value);
     }
-    return host::JniSession::shared().seedSettings(std::move(pairs)) ? JNI_TRUE : JNI_FALSE;
+    host::JniSession::shared().seedSettings(std::move(pairs));
+    return JNI_TRUE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeBackPressed(JNIEnv*, jclass) {
+    return host::JniSession::shared().keyReleased(engine::keys::back) ? JNI_TRUE : JNI_FALSE;
 }
 
 }  // extern "C"

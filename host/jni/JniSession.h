@@ -1,5 +1,6 @@
 // JniSession: the engine runtime that the JVM host starts, drives and stops through the
-// library's native entry points, and the hand-over of host callbacks to its main thread.
+// library's native entry points, the application launched in it, and the hand-over of host
+// callbacks to its main thread.
 #pragma once
 
 #include <functional>
@@ -11,11 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runtime/Director.h"
 #include "engine/services/HostBridge.h"
 
 namespace engine {
 class Runtime;
-}
+}  // namespace engine
 
 namespace host {
 
@@ -23,6 +25,13 @@ class JniSession {
 public:
     // The settings store's file inside the writable directory.
     static constexpr const char* settingsFileName = "settings.sqlite";
+
+    // Installs what the application needs beyond files, settings and the host bridge, and
+    // makes it; null runs the runtime without one.
+    using Launcher = std::function<std::unique_ptr<engine::Application>(engine::Runtime&)>;
+    // Sees every host callback on the main thread before its entry point; true consumes it.
+    using CallbackFilter =
+        std::function<bool(const std::string& className, const std::string& method, const engine::HostArgs& args)>;
 
     // The one session of the process: the JVM reaches the library only through free functions.
     static JniSession& shared();
@@ -33,14 +42,18 @@ public:
     JniSession& operator=(const JniSession&) = delete;
 
     // Starts a headless runtime with the asset root and writable directory, the settings
-    // store in it and `bridge` as its host bridge. The calling thread becomes the main
-    // thread. False (and nothing changes) when a runtime is already running.
-    bool start(const std::string& assets, const std::string& data, std::unique_ptr<engine::HostBridge> bridge);
-    // Destroys the runtime (flushing the settings); callbacks posted but not yet run are
-    // dropped. Main thread only: false, with a log line, on another thread.
+    // store in it (with the settings seeded before the start written and flushed) and
+    // `bridge` as its host bridge; then `launch` makes the application, which the director
+    // launches. The calling thread becomes the main thread. False (and nothing changes) when
+    // a runtime is already running.
+    bool start(const std::string& assets, const std::string& data, std::unique_ptr<engine::HostBridge> bridge,
+               const Launcher& launch = {});
+    // Destroys the application, then the runtime (flushing the settings); callbacks posted
+    // but not yet run are dropped. Main thread only: false, with a log line, on another thread.
     bool stop();
     bool running() const;
-    // Runs frames on the main thread; false (and no frame) on any other thread or when stopped.
+    // Runs frames on the main thread; false (and no frame) on any other thread, when stopped,
+    // or once the application has ended the frame loop for good (the host then finishes).
     bool frames(int count);
     // Main thread only; null when stopped.
     engine::Runtime* runtime();
@@ -50,18 +63,30 @@ public:
     // another thread it is posted to the main queue and runs at the start of the next frame.
     // While no runtime runs it is dropped with a log line (the game's entry points need one).
     void deliver(std::string className, std::string method, engine::HostArgs args);
+    // Null removes the filter.
+    void setCallbackFilter(CallbackFilter filter);
+
+    // A key released on the device (the back key), delivered with the next frame's input.
+    // False when no runtime runs.
+    bool keyReleased(int key);
 
     // Writes the pairs as text settings and flushes, on the main thread (posted from others).
-    // False, writing nothing, when no runtime runs.
-    bool seedSettings(std::vector<std::pair<std::string, std::string>> values);
+    // Before a start they are kept and written when the settings store opens, before the
+    // application launches: how the host hands over what the game reads at start-up.
+    void seedSettings(std::vector<std::pair<std::string, std::string>> values);
 
 private:
     // Runs `work` now on the main thread, else posts it; false when no runtime runs.
     bool onMain(std::function<void()> work);
+    void invoke(const std::string& className, const std::string& method, const engine::HostArgs& args);
 
     mutable std::mutex mutex_;
     std::unique_ptr<engine::Runtime> runtime_;
+    std::unique_ptr<engine::Application> application_;
     std::optional<std::thread::id> mainThread_;
+    std::vector<std::pair<std::string, std::string>> pendingSettings_;
+    std::mutex filterMutex_;
+    std::shared_ptr<const CallbackFilter> filter_;
 };
 
 }  // namespace host

@@ -1,66 +1,66 @@
-// HarnessMain: plays the Java host around the library inside a real JVM and runs the bridge
-// scenarios; one line per scenario, then "N passed, M failed"; exit code 0 only when all pass.
-// Usage: HarnessMain <path of libtellosaur_jni.so> <work directory, emptied first>
+// HarnessMain: plays the Java host around the library inside a real JVM. It starts the game on
+// the build's asset pack, runs the bridge scenarios and then the game scenarios; one line per
+// scenario, then "N passed, M failed"; exit code 0 only when all pass.
+// Usage: HarnessMain <path of libtellosaur_jni.so> <asset pack> <work directory, emptied first>
 package com.tellosaur.host;
 
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.ArrayList;
-import java.util.Arrays;
 import java.util.Comparator;
-import java.util.HashSet;
-import java.util.HexFormat;
 import java.util.List;
-import java.util.Objects;
-import java.util.Set;
 import java.util.stream.Stream;
 
 public final class HarnessMain {
-    private interface Scenario {
+    interface Scenario {
         void run() throws Exception;
     }
 
-    private record Named(String name, Scenario scenario) {}
+    record Named(String name, Scenario scenario) {}
 
-    private static final class Failure extends RuntimeException {
-        private static final long serialVersionUID = 1L;
-
-        Failure(String message) {
-            super(message);
-        }
-    }
-
-    private static String assets;
-    private static String data;
+    private int passed;
+    private int failed;
 
     private HarnessMain() {}
 
     public static void main(String[] args) throws Exception {
-        if (args.length != 2) {
-            System.err.println("usage: HarnessMain <library> <work directory>");
+        if (args.length != 3) {
+            System.err.println("usage: HarnessMain <library> <asset pack> <work directory>");
             System.exit(2);
         }
         System.load(Path.of(args[0]).toAbsolutePath().toString());
-        Path work = Path.of(args[1]).toAbsolutePath();
+        String assets = Path.of(args[1]).toAbsolutePath().toString();
+        Path work = Path.of(args[2]).toAbsolutePath();
         empty(work);
-        assets = Files.createDirectories(work.resolve("assets")).toString();
-        data = Files.createDirectories(work.resolve("data")).toString();
+        String data = Files.createDirectories(work.resolve("data")).toString();
 
         HarnessNative.captureLog(true);
-        if (!TellosaurActivity.nativeStart(assets, data)) {
-            System.out.println("FAIL the engine runtime does not start");
+        GameScenarios game = new GameScenarios(assets, data);
+        if (!game.start()) {
+            System.out.println("FAIL the game does not start");
+            for (String line : HarnessNative.takeLog()) System.out.println("    log: " + line);
             System.out.println("0 passed, 1 failed");
             System.exit(1);
         }
 
-        int passed = 0;
-        int failed = 0;
-        for (Named entry : scenarios()) {
-            HostRecorder.reset();
-            HarnessNative.recordEntryPoints();
+        HarnessMain harness = new HarnessMain();
+        HarnessNative.recordEntryPoints();
+        harness.run(new BridgeScenarios(assets, data).all(), null, work);
+        HarnessNative.deliverToGame();
+        harness.run(game.all(), game, work);
+        game.stop();
+        HarnessNative.captureLog(false);
+        System.out.println(harness.passed + " passed, " + harness.failed + " failed");
+        System.exit(harness.failed == 0 ? 0 : 1);
+    }
+
+    // Each scenario starts after a frame, with no recorded host calls, callbacks or log lines.
+    // A failed game scenario leaves the scene it failed in beside the work directory's data.
+    private void run(List<Named> scenarios, GameScenarios game, Path work) {
+        for (Named entry : scenarios) {
             TellosaurActivity.nativeFrames(1);
+            if (game != null) game.collectHostCalls();
+            HostRecorder.reset();
             HarnessNative.takeEntryCalls();
             HarnessNative.takeLog();
             try {
@@ -68,398 +68,16 @@ public final class HarnessMain {
                 System.out.println("PASS " + entry.name());
                 ++passed;
             } catch (Throwable failure) {
-                String reason = failure instanceof Failure ? failure.getMessage() : failure.toString();
+                String reason = failure instanceof Checks.Failure ? failure.getMessage() : failure.toString();
                 System.out.println("FAIL " + entry.name() + ": " + reason);
                 for (String line : HarnessNative.takeLog()) System.out.println("    log: " + line);
+                if (game != null) {
+                    Path tree = work.resolve("failed-" + (passed + failed) + "-tree.json");
+                    if (HarnessNative.writeTree(tree.toString())) System.out.println("    scene: " + tree);
+                }
                 ++failed;
             }
         }
-        TellosaurActivity.nativeStop();
-        HarnessNative.clearEntryPoints();
-        HarnessNative.captureLog(false);
-        System.out.println(passed + " passed, " + failed + " failed");
-        System.exit(failed == 0 ? 0 : 1);
-    }
-
-    private static List<Named> scenarios() {
-        return List.of(
-            new Named("every host method of the library is found in the host classes", HarnessMain::everyHostMethod),
-            new Named("a missing class, method or signature answers empty and logs", HarnessMain::missingMethods),
-            new Named("strings, ints, booleans and doubles cross both ways unchanged", HarnessMain::roundTrips),
-            new Named("text that is not well-formed is replaced on either side", HarnessMain::illFormedText),
-            new Named("a host method that throws answers empty and logs", HarnessMain::throwingMethods),
-            new Named("a native thread is attached for its call and detached when it ends", HarnessMain::nativeThreads),
-            new Named("every native entry point reaches the library with its arguments", HarnessMain::entryPoints),
-            new Named("a callback from a Java thread runs on the main thread next frame", HarnessMain::postedCallbacks),
-            new Named("the host seeds its settings, and they persist", HarnessMain::seededSettings),
-            new Named("frames and stop are refused off the main thread", HarnessMain::mainThreadOnly));
-    }
-
-    private static void everyHostMethod() {
-        Object[] rows = HarnessNative.callEveryHostMethod();
-        check(rows.length > 0, "the library lists no host methods");
-        List<String> missing = new ArrayList<>();
-        for (Object row : rows) {
-            Object[] parts = (Object[]) row;
-            String classMethod = parts[0] + "." + parts[1];
-            List<Object> expected = Arrays.asList((Object[]) parts[3]);
-            boolean found = false;
-            for (HostRecorder.Call call : HostRecorder.callsTo(classMethod)) {
-                found = found || call.args().equals(expected);
-            }
-            if (!found) missing.add(classMethod + " " + parts[2] + " " + expected);
-        }
-        check(missing.isEmpty(), "not called in the host classes: " + missing);
-        check(HostRecorder.calls().size() == rows.length,
-              "expected " + rows.length + " calls, the host saw " + HostRecorder.calls());
-        checkNoLogMentions("JniHostBridge");
-    }
-
-    private static void missingMethods() {
-        Object[][] cases = {
-            // class, method, signature, args, empty answer, log text
-            {"NoSuchClass", "anything", "()Z", new Object[0], Boolean.FALSE, "no host class"},
-            {"FirebaseManager", "noSuchMethod", "()V", new Object[0], null, "no host method"},
-            {"FirebaseManager", "getRemoteConfigValue", "(I)Ljava/lang/String;", new Object[] {3}, new byte[0],
-             "no host method"},
-            {"FirebaseManager", "isAdsAvailable", "()Ljava/lang/String;", new Object[0], new byte[0], "no host method"},
-            {"FirebaseManager", "loadRewardedVideoAd", "(Ljava/lang/String;)V", new Object[] {5}, null,
-             "arguments do not fit"},
-            {"FeedbackHelper", "generateFeedback", "(J)V", new Object[] {5}, null, "not a signature"},
-        };
-        for (Object[] c : cases) {
-            String what = c[0] + "." + c[1] + " " + c[2];
-            Object answer = HarnessNative.hostCall((String) c[0], (String) c[1], (String) c[2], (Object[]) c[3]);
-            checkEquals(c[4], answer, what + " answer");
-            List<String> log = Arrays.asList(HarnessNative.takeLog());
-            check(log.stream().anyMatch(l -> l.contains((String) c[5]) && l.contains((String) c[0])),
-                  what + ": no log line with \"" + c[5] + "\" in " + log);
-        }
-        check(HostRecorder.calls().isEmpty(), "the host was called: " + HostRecorder.calls());
-        // The misses are cached; the same class still answers for a method that exists.
-        HostRecorder.answer("FirebaseManager.getRemoteConfigValue", "401,301");
-        checkEquals(utf8("401,301"),
-                    HarnessNative.hostCall("FirebaseManager", "getRemoteConfigValue", "(Ljava/lang/String;)Ljava/lang/String;",
-                                           new Object[] {utf8("adSearchOrder2")}),
-                    "a method of the same class after the misses");
-    }
-
-    private static void roundTrips() {
-        String[] texts = {"", "plain", "é ñ ü ß", "日本語のテキスト", "dinosaur 🦖 egg 🥚", "nul\0inside",
-                          "ü".repeat(20000)};
-        for (String text : texts) {
-            String what = "string " + abbreviate(text);
-            Object answer = HarnessNative.hostCall("HarnessProbe", "echoString", "(Ljava/lang/String;)Ljava/lang/String;",
-                                                   new Object[] {utf8(text)});
-            checkEquals(List.of(text), lastCall("HarnessProbe.echoString").args(), what + " as Java received it");
-            checkEquals(utf8(text), answer, what + " as the library received it back");
-        }
-        Object[][] values = {
-            {"echoInt", "(I)I", 0}, {"echoInt", "(I)I", -1}, {"echoInt", "(I)I", Integer.MIN_VALUE},
-            {"echoInt", "(I)I", Integer.MAX_VALUE}, {"echoBool", "(Z)Z", true}, {"echoBool", "(Z)Z", false},
-            {"echoDouble", "(D)D", 0.0}, {"echoDouble", "(D)D", -0.0}, {"echoDouble", "(D)D", -2.5},
-            {"echoDouble", "(D)D", 1e300}, {"echoDouble", "(D)D", Double.MIN_VALUE},
-            {"echoDouble", "(D)D", Double.NaN},
-        };
-        for (Object[] v : values) {
-            String what = v[0] + " " + v[2];
-            Object answer = HarnessNative.hostCall("HarnessProbe", (String) v[0], (String) v[1], new Object[] {v[2]});
-            checkEquals(List.of(v[2]), lastCall("HarnessProbe." + v[0]).args(), what + " as Java received it");
-            checkEquals(v[2], answer, what + " as the library received it back");
-        }
-        Object joined = HarnessNative.hostCall("HarnessProbe", "join", "(Ljava/lang/String;IZD)Ljava/lang/String;",
-                                               new Object[] {utf8("ä"), 7, true, 1.5});
-        checkEquals(List.of("ä", 7, true, 1.5), lastCall("HarnessProbe.join").args(), "mixed arguments");
-        checkEquals(utf8("ä|7|true|1.5"), joined, "mixed arguments' answer");
-    }
-
-    private static void illFormedText() {
-        // Bytes the library sends, and the text Java must receive: one U+FFFD per ill-formed part.
-        Object[][] toJava = {
-            {bytes(0xff), "\uFFFD"},
-            {bytes('a', 0xc3), "a\uFFFD"},
-            {bytes(0xc0, 0x80), "\uFFFD\uFFFD"},
-            {bytes(0xed, 0xa0, 0x80), "\uFFFD\uFFFD\uFFFD"},
-            {bytes(0xf4, 0x90, 0x80, 0x80), "\uFFFD\uFFFD\uFFFD\uFFFD"},
-            {bytes(0xe2, 0x82, 'x'), "\uFFFDx"},
-            {bytes(0x80, 'o', 'k'), "\uFFFDok"},
-        };
-        for (Object[] c : toJava) {
-            byte[] sent = (byte[]) c[0];
-            String what = "bytes " + HexFormat.of().formatHex(sent);
-            HarnessNative.hostCall("HarnessProbe", "sink", "(Ljava/lang/String;)V", new Object[] {sent});
-            checkEquals(List.of(c[1]), lastCall("HarnessProbe.sink").args(), what);
-        }
-        // Text Java answers with unpaired surrogates, and the UTF-8 the library must receive.
-        Object[][] fromJava = {
-            {"\uD800x", bytes(0xef, 0xbf, 0xbd, 'x')},
-            {"x\uDC00", bytes('x', 0xef, 0xbf, 0xbd)},
-            {"\uDC00\uD800", bytes(0xef, 0xbf, 0xbd, 0xef, 0xbf, 0xbd)},
-            {"\uDBFF\uDFFF", bytes(0xf4, 0x8f, 0xbf, 0xbf)},
-        };
-        for (Object[] c : fromJava) {
-            HostRecorder.answer("HarnessProbe.echoString", c[0]);
-            Object answer = HarnessNative.hostCall("HarnessProbe", "echoString", "(Ljava/lang/String;)Ljava/lang/String;",
-                                                   new Object[] {utf8("")});
-            checkEquals(c[1], answer, "Java text " + escape((String) c[0]));
-        }
-        HostRecorder.answer("HarnessProbe.echoString", null);
-        checkEquals(new byte[0],
-                    HarnessNative.hostCall("HarnessProbe", "echoString", "(Ljava/lang/String;)Ljava/lang/String;",
-                                           new Object[] {utf8("x")}),
-                    "a null Java string");
-        FirebaseManager.onFirebaseMessagingParamsReceived("\uD800é");
-        checkEntryCalls(List.of("FirebaseManager.onFirebaseMessagingParamsReceived main s:efbfbdc3a9"), "a callback");
-    }
-
-    private static void throwingMethods() {
-        Object[][] cases = {
-            {"echoString", "(Ljava/lang/String;)Ljava/lang/String;", utf8("x"), new byte[0]},
-            {"echoInt", "(I)I", 9, 0},
-            {"echoBool", "(Z)Z", true, false},
-            {"echoDouble", "(D)D", 2.5, 0.0},
-            {"sink", "(Ljava/lang/String;)V", utf8("x"), null},
-        };
-        for (Object[] c : cases) {
-            String classMethod = "HarnessProbe." + c[0];
-            HostRecorder.answerWith(classMethod, args -> {
-                throw new IllegalStateException("probe failure in " + c[0]);
-            });
-            Object answer = HarnessNative.hostCall("HarnessProbe", (String) c[0], (String) c[1], new Object[] {c[2]});
-            checkEquals(c[3], answer, classMethod + " that throws");
-            List<String> log = Arrays.asList(HarnessNative.takeLog());
-            check(log.stream().anyMatch(l -> l.contains(classMethod)
-                                             && l.contains("java.lang.IllegalStateException: probe failure in " + c[0])),
-                  classMethod + ": no log line naming the method and the exception in " + log);
-        }
-        HostRecorder.answerWith("HarnessProbe.echoInt", args -> {
-            throw new AssertionError("an error, not an exception");
-        });
-        checkEquals(0, HarnessNative.hostCall("HarnessProbe", "echoInt", "(I)I", new Object[] {4}), "an Error");
-        HarnessNative.takeLog();
-        // Nothing is left pending: the next calls work.
-        HostRecorder.reset();
-        checkEquals(4, HarnessNative.hostCall("HarnessProbe", "echoInt", "(I)I", new Object[] {4}), "the next call");
-        checkEquals(utf8("after"),
-                    HarnessNative.hostCall("HarnessProbe", "echoString", "(Ljava/lang/String;)Ljava/lang/String;",
-                                           new Object[] {utf8("after")}),
-                    "the next string call");
-        checkNoLogMentions("JniHostBridge");
-    }
-
-    private static void nativeThreads() {
-        Set<Thread> threads = new HashSet<>();
-        for (int round = 0; round < 2; ++round) {
-            String text = "from a native thread " + round + " ✓";
-            Object answer = HarnessNative.hostCallOnNativeThread("HarnessProbe", "echoString",
-                                                                 "(Ljava/lang/String;)Ljava/lang/String;",
-                                                                 new Object[] {utf8(text)});
-            checkEquals(utf8(text), answer, "round " + round + " answer");
-            Thread caller = lastCall("HarnessProbe.echoString").thread();
-            check(caller != Thread.currentThread(), "round " + round + " ran on the main thread");
-            checkEquals("tellosaur-native", caller.getName(), "round " + round + " thread name");
-            check(!caller.isAlive(), "round " + round + ": the native thread is still attached after it ended");
-            threads.add(caller);
-        }
-        check(threads.size() == 2, "both rounds ran on the same thread");
-        HostRecorder.answer("HarnessLateProbe.ready", true);
-        checkEquals(true, HarnessNative.hostCallOnNativeThread("HarnessLateProbe", "ready", "()Z", new Object[0]),
-                    "a host class first loaded from a native thread");
-        checkEquals(true, HarnessNative.hostCall("HarnessLateProbe", "ready", "()Z", new Object[0]),
-                    "the same method from the main thread");
-        checkNoLogMentions("JniHostBridge");
-    }
-
-    private static void entryPoints() {
-        Set<String> listed = new HashSet<>(Arrays.asList(HarnessNative.recordEntryPoints()));
-        String e = hex("é");
-        FirebaseManager.onFireAdmobRewardedVideoAdLoaded("unit-é");
-        FirebaseManager.onFireAdmobRewardedVideoAdFailedToLoad("no fill");
-        FirebaseManager.onFireAdMobRewarded("coins", "currency", 2.5);
-        FirebaseManager.onFireAdmobRewardedVideoAdClosed("unit");
-        FirebaseManager.onFireAdmobRewardedVideoAdOpened("opened");
-        FirebaseManager.onFireAdmobRewardedVideoAdLeftApplication("left");
-        FirebaseManager.onFireAdmobRewardedVideoStarted("started");
-        FirebaseManager.onFireAdmobRewardedVideoCompleted("completed");
-        FirebaseManager.onRemoteFetchComplete(false);
-        FirebaseManager.onFirebaseInAppMessagingParamsReceived("{\"a\":1}");
-        FirebaseManager.onFirebaseMessagingParamsReceived(null);
-        FBAudienceNetworkManager.onRewardedAdLoaded("placement");
-        FBAudienceNetworkManager.onRewardedError("placement", "error 1001");
-        FBAudienceNetworkManager.onRewardedVideoCompleted(-1.25, "placement");
-        FBAudienceNetworkManager.onRewardedVideoClosed("placement");
-        FBAudienceNetworkManager.onRewardedAdClicked("clicked");
-        FBAudienceNetworkManager.onRewardedLoggingImpression("impression");
-        FBAudienceNetworkManager.onInterstitialDisplayed();
-        FBAudienceNetworkManager.onInterstitialDismissed();
-        FBAudienceNetworkManager.onError();
-        FBAudienceNetworkManager.onAdLoaded();
-        FBAudienceNetworkManager.onAdClicked();
-        FBAudienceNetworkManager.onLoggingImpression();
-        TellosaurActivity.onNotificationReceived("tag", "payload");
-        TellosaurActivity.onNotificationClicked(700006);
-        List<String> expected = List.of(
-            "FirebaseManager.onFireAdmobRewardedVideoAdLoaded main s:" + hex("unit-") + e,
-            "FirebaseManager.onFireAdmobRewardedVideoAdFailedToLoad main s:" + hex("no fill"),
-            "FirebaseManager.onFireAdMobRewarded main s:" + hex("coins") + " s:" + hex("currency") + " d:2.5",
-            "FirebaseManager.onFireAdmobRewardedVideoAdClosed main s:" + hex("unit"),
-            "FirebaseManager.onFireAdmobRewardedVideoAdOpened main s:" + hex("opened"),
-            "FirebaseManager.onFireAdmobRewardedVideoAdLeftApplication main s:" + hex("left"),
-            "FirebaseManager.onFireAdmobRewardedVideoStarted main s:" + hex("started"),
-            "FirebaseManager.onFireAdmobRewardedVideoCompleted main s:" + hex("completed"),
-            "FirebaseManager.onRemoteFetchComplete main z:false",
-            "FirebaseManager.onFirebaseInAppMessagingParamsReceived main s:" + hex("{\"a\":1}"),
-            "FirebaseManager.onFirebaseMessagingParamsReceived main s:",
-            "FBAudienceNetworkManager.onRewardedAdLoaded main s:" + hex("placement"),
-            "FBAudienceNetworkManager.onRewardedError main s:" + hex("placement") + " s:" + hex("error 1001"),
-            "FBAudienceNetworkManager.onRewardedVideoCompleted main d:-1.25 s:" + hex("placement"),
-            "FBAudienceNetworkManager.onRewardedVideoClosed main s:" + hex("placement"),
-            "FBAudienceNetworkManager.onRewardedAdClicked main s:" + hex("clicked"),
-            "FBAudienceNetworkManager.onRewardedLoggingImpression main s:" + hex("impression"),
-            "FBAudienceNetworkManager.onInterstitialDisplayed main",
-            "FBAudienceNetworkManager.onInterstitialDismissed main",
-            "FBAudienceNetworkManager.onError main",
-            "FBAudienceNetworkManager.onAdLoaded main",
-            "FBAudienceNetworkManager.onAdClicked main",
-            "FBAudienceNetworkManager.onLoggingImpression main",
-            "TellosaurActivity.onNotificationReceived main s:" + hex("tag") + " s:" + hex("payload"),
-            "TellosaurActivity.onNotificationClicked main i:700006");
-        checkEntryCalls(expected, "callbacks on the main thread, before any frame");
-        Set<String> fired = new HashSet<>();
-        for (String line : expected) fired.add(line.substring(0, line.indexOf(' ')));
-        checkEquals(listed, fired, "the library's entry points against those the host fires");
-
-        // Without a registered entry point the callback is reported, not lost silently.
-        HarnessNative.clearEntryPoints();
-        FirebaseManager.onRemoteFetchComplete(true);
-        checkLogMentions("no native entry point FirebaseManager.onRemoteFetchComplete");
-    }
-
-    private static void postedCallbacks() throws InterruptedException {
-        Thread host = new Thread(() -> {
-            FirebaseManager.onRemoteFetchComplete(true);
-            FBAudienceNetworkManager.onRewardedVideoCompleted(10.0, "placement");
-            FBAudienceNetworkManager.onRewardedVideoClosed("placement");
-        }, "ad-sdk");
-        host.start();
-        host.join();
-        checkEntryCalls(List.of(), "before the next frame");
-        check(TellosaurActivity.nativeFrames(1), "a frame on the main thread");
-        checkEntryCalls(List.of("FirebaseManager.onRemoteFetchComplete main z:true",
-                                "FBAudienceNetworkManager.onRewardedVideoCompleted main d:10 s:" + hex("placement"),
-                                "FBAudienceNetworkManager.onRewardedVideoClosed main s:" + hex("placement")),
-                        "after the next frame");
-        TellosaurActivity.nativeFrames(1);
-        checkEntryCalls(List.of(), "a second frame");
-    }
-
-    private static void seededSettings() throws InterruptedException {
-        String[] keys = {"deviceOsVersion", "deviceName", "deviceUuid", "profileName"};
-        String[] values = {"14", "Pixel Ü 🦖", "7f3c9a10-1b2c-4d5e-8f90-a1b2c3d4e5f6", "Quenor-Test"};
-        check(TellosaurActivity.nativeSeedSettings(keys, values), "seeding on the main thread");
-        for (int i = 0; i < keys.length; ++i) checkEquals(utf8(values[i]), HarnessNative.settingString(keys[i]), keys[i]);
-
-        check(!TellosaurActivity.nativeSeedSettings(new String[] {"deviceName", "profileName"}, new String[] {"x"}),
-              "keys and values of different lengths are refused");
-        checkEquals(utf8(values[1]), HarnessNative.settingString("deviceName"), "deviceName after a refused seed");
-        checkLogMentions("one value per key");
-
-        Thread host = new Thread(() -> TellosaurActivity.nativeSeedSettings(new String[] {"sessionStartTimeStamp"},
-                                                                            new String[] {"1700000000"}));
-        host.start();
-        host.join();
-        checkEquals(new byte[0], HarnessNative.settingString("sessionStartTimeStamp"), "seeded from a Java thread, before a frame");
-        TellosaurActivity.nativeFrames(1);
-        checkEquals(utf8("1700000000"), HarnessNative.settingString("sessionStartTimeStamp"), "after the frame");
-
-        check(TellosaurActivity.nativeStop(), "stop");
-        check(TellosaurActivity.nativeStart(assets, data), "start again");
-        for (int i = 0; i < keys.length; ++i) {
-            checkEquals(utf8(values[i]), HarnessNative.settingString(keys[i]), keys[i] + " after a restart");
-        }
-        check(!TellosaurActivity.nativeSeedSettings(null, null), "null arrays are refused");
-        HarnessNative.takeLog();
-    }
-
-    private static void mainThreadOnly() throws InterruptedException {
-        boolean[] answers = new boolean[2];
-        Thread other = new Thread(() -> {
-            answers[0] = TellosaurActivity.nativeFrames(1);
-            answers[1] = TellosaurActivity.nativeStop();
-        });
-        other.start();
-        other.join();
-        check(!answers[0], "frames ran on another thread");
-        check(!answers[1], "the runtime was stopped from another thread");
-        checkLogMentions("main thread only");
-        check(TellosaurActivity.nativeFrames(1), "the runtime still runs for the main thread");
-        check(!TellosaurActivity.nativeStart(assets, data), "a second runtime was started");
-        HarnessNative.takeLog();
-    }
-
-
-    private static void check(boolean condition, String what) {
-        if (!condition) throw new Failure(what);
-    }
-
-    private static void checkEquals(Object expected, Object actual, String what) {
-        if (!Objects.deepEquals(expected, actual)) {
-            throw new Failure(what + ": expected " + show(expected) + ", got " + show(actual));
-        }
-    }
-
-    private static void checkEntryCalls(List<String> expected, String what) {
-        checkEquals(expected, Arrays.asList(HarnessNative.takeEntryCalls()), what);
-    }
-
-    private static void checkLogMentions(String part) {
-        List<String> log = Arrays.asList(HarnessNative.takeLog());
-        check(log.stream().anyMatch(l -> l.contains(part)), "no log line mentions \"" + part + "\" in " + log);
-    }
-
-    private static void checkNoLogMentions(String part) {
-        List<String> log = Arrays.asList(HarnessNative.takeLog());
-        check(log.stream().noneMatch(l -> l.contains(part)), "unexpected log lines " + log);
-    }
-
-    private static HostRecorder.Call lastCall(String classMethod) {
-        List<HostRecorder.Call> calls = HostRecorder.callsTo(classMethod);
-        check(!calls.isEmpty(), classMethod + " was not called");
-        return calls.get(calls.size() - 1);
-    }
-
-
-    private static byte[] utf8(String text) {
-        return text.getBytes(StandardCharsets.UTF_8);
-    }
-
-    private static String hex(String text) {
-        return HexFormat.of().formatHex(utf8(text));
-    }
-
-    private static byte[] bytes(int... values) {
-        byte[] out = new byte[values.length];
-        for (int i = 0; i < values.length; ++i) out[i] = (byte) values[i];
-        return out;
-    }
-
-    private static String show(Object value) {
-        if (value instanceof byte[] b) return "bytes " + HexFormat.of().formatHex(b);
-        if (value instanceof String s) return "\"" + escape(abbreviate(s)) + "\"";
-        return String.valueOf(value);
-    }
-
-    private static String abbreviate(String text) {
-        return text.length() > 40 ? text.substring(0, 40) + "… (" + text.length() + " chars)" : text;
-    }
-
-    private static String escape(String text) {
-        StringBuilder out = new StringBuilder();
-        for (char c : text.toCharArray()) {
-            if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF)) out.append(String.format("\\u%04X", (int) c));
-            else out.append(c);
-        }
-        return out.toString();
     }
 
     private static void empty(Path directory) throws IOException {
