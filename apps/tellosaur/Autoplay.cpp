@@ -96,11 +96,15 @@ private:
     // --- frames and waiting ---
 
     // One frame, timed; false once the level has gone too long without progress.
-    bool frame() {
+    bool frame() { return timedFrame([this] { driver_.frames(1); }); }
+
+    // `runFrame` runs exactly one frame.
+    template <class RunFrame>
+    bool timedFrame(RunFrame runFrame) {
         if (runtime_.director().hasEnded()) return fail("the game ended");
         if (++sinceProgress_ > settings_.framesPerLevel) return stuck();
         auto start = SteadyClock::now();
-        driver_.frames(1);
+        runFrame();
         double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
         totalFrameMs_ += ms;
         worstFrameMs_ = std::max(worstFrameMs_, ms);
@@ -156,24 +160,17 @@ private:
     bool tap(engine::Node* node, const char* what) {
         engine::Weak<engine::Node> handle(node);
         engine::Vec2 last{NAN, NAN};
-        bool resting = false;
         if (!waitAtMost(settleFrames, what, [&] {
                 if (!handle || adShowing()) return false;
                 engine::Vec2 now = engine::HeadlessDriver::worldBounds(*handle.get()).center();
-                resting = now.x == last.x && now.y == last.y;
+                bool resting = now.x == last.x && now.y == last.y;
                 last = now;
                 return resting;
             }))
             return false;
         if (!onScreen(handle.get())) return fail(std::string("no ") + what + " on screen to tap");
-        auto start = SteadyClock::now();
-        driver_.tap(*handle.get());
-        double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-        totalFrameMs_ += ms;
-        worstFrameMs_ = std::max(worstFrameMs_, ms);
-        ++report_.frames;
-        ++sinceProgress_;
-        return true;
+        // The driver's tap runs the frame that delivers the touch.
+        return timedFrame([&] { driver_.tap(*handle.get()); });
     }
 
     bool shooting() const { return !settings_.shotsDir.empty(); }

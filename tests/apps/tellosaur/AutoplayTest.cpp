@@ -1,7 +1,6 @@
 // Autoplay through the runner on the generated asset pack: the opening story and levels won
 // from a fresh start, a later run through the home screen, the guard against a stuck level.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 
 #include "apps/tellosaur/Runner.h"
 #include "engine/services/Image.h"
+#include "support/TemporaryFolder.h"
 
 namespace runner {
 namespace {
@@ -23,16 +23,10 @@ namespace fs = std::filesystem;
 class Autoplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::path(::testing::TempDir()) /
-               ("autoplay-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
         options.assets = TELLO_ASSET_DIR;
         options.data = (root / "data").string();
         options.seed = 1;
     }
-    void TearDown() override { fs::remove_all(root); }
 
     // Runs with the settings written to settings.json afterwards; keeps the autoplay lines.
     int play(int levels) {
@@ -65,7 +59,8 @@ protected:
         return names;
     }
 
-    fs::path root;
+    engine::testing::TemporaryFolder folder{"autoplay"};
+    fs::path root{folder.path()};
     Options options;
     std::vector<std::string> lines;
 };
@@ -91,9 +86,10 @@ TEST_F(Autoplay, AFreshStartPlaysTheOpeningStoryThenWinsEveryLevel) {
     EXPECT_EQ(stored["initForFirstTimeKey"], false);
 
     const std::set<std::string> taken = shots();
-    for (const char* name :
-         {"story-page-01.png", "story-page-03-won.png", "story-page-12.png", "level-000-play.png", "level-003-play.png",
-          "level-003-won.png", "pause.png", "level-selection.png", "home.png", "level-005-won.png"})
+    // Among them the ones the README shows.
+    for (const char* name : {"home.png", "story-page-01.png", "story-page-03-won.png", "story-page-12.png",
+                             "level-000-play.png", "level-001-play.png", "level-003-won.png", "level-004-play.png",
+                             "pause.png", "level-selection.png", "level-005-won.png"})
         EXPECT_TRUE(taken.count(name)) << name;
     for (const std::string& name : taken) {
         std::ifstream in(root / "shots" / name, std::ios::binary);
@@ -133,7 +129,7 @@ TEST_F(Autoplay, AnAdThatNeverClosesStopsTheRunWithExitCodeThree) {
         {
             int code = play(3);
             for (const std::string& line : lines) std::cerr << line << "\n";
-            fs::remove_all(root);
+            fs::remove_all(root);  // the exit skips the folder's removal
             std::exit(code);
         },
         ::testing::ExitedWithCode(3),
