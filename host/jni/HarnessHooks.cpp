@@ -43,7 +43,8 @@ std::unique_ptr<engine::LogCapture> logCapture;
 jbyteArray toBytes(JNIEnv* env, const std::string& bytes) {
     jbyteArray array = env->NewByteArray(static_cast<jsize>(bytes.size()));
     if (array && !bytes.empty())
-        env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<const jbyte*>(bytes.data()));
+        env->SetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()),
+                                reinterpret_cast<const jbyte*>(bytes.data()));
     return array;
 }
 
@@ -195,11 +196,16 @@ std::string describe(const engine::HostValue& value) {
 // A sample value per parameter, different at each position, so that a mixed-up order shows.
 engine::HostValue sample(engine::HostType type, std::size_t position) {
     switch (type) {
-        case engine::HostType::String: return "arg" + std::to_string(position) + "-\xC3\xA9";
-        case engine::HostType::Int: return static_cast<int>(100 + position);
-        case engine::HostType::Bool: return position % 2 == 0;
-        case engine::HostType::Double: return 0.5 + static_cast<double>(position);
-        case engine::HostType::Void: break;
+        case engine::HostType::String:
+            return "arg" + std::to_string(position) + "-\xC3\xA9";
+        case engine::HostType::Int:
+            return static_cast<int>(100 + position);
+        case engine::HostType::Bool:
+            return position % 2 == 0;
+        case engine::HostType::Double:
+            return 0.5 + static_cast<double>(position);
+        case engine::HostType::Void:
+            break;
     }
     return std::monostate{};
 }
@@ -209,8 +215,8 @@ engine::HostValue sample(engine::HostType type, std::size_t position) {
 extern "C" {
 
 JNIEXPORT jobject JNICALL Java_com_tellosaur_host_HarnessNative_hostCall(JNIEnv* env, jclass, jstring className,
-                                                                        jstring method, jstring signature,
-                                                                        jobjectArray args) {
+                                                                         jstring method, jstring signature,
+                                                                         jobjectArray args) {
     engine::HostBridge* host = bridge();
     if (!host) return nullptr;
     engine::HostValue result = host->call(host::fromJavaString(env, className), host::fromJavaString(env, method),
@@ -218,11 +224,8 @@ JNIEXPORT jobject JNICALL Java_com_tellosaur_host_HarnessNative_hostCall(JNIEnv*
     return toJava(env, result);
 }
 
-JNIEXPORT jobject JNICALL Java_com_tellosaur_host_HarnessNative_hostCallOnNativeThread(JNIEnv* env, jclass,
-                                                                                      jstring className,
-                                                                                      jstring method,
-                                                                                      jstring signature,
-                                                                                      jobjectArray args) {
+JNIEXPORT jobject JNICALL Java_com_tellosaur_host_HarnessNative_hostCallOnNativeThread(
+    JNIEnv* env, jclass, jstring className, jstring method, jstring signature, jobjectArray args) {
     engine::HostBridge* host = bridge();
     if (!host) return nullptr;
     std::string cls = host::fromJavaString(env, className);
@@ -248,7 +251,8 @@ JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_callEveryHo
         std::optional<engine::HostSignature> parsed = engine::HostSignature::parse(sig);
         engine::HostArgs args;
         if (parsed) {
-            for (std::size_t i = 0; i < parsed->parameters.size(); ++i) args.push_back(sample(parsed->parameters[i], i));
+            for (std::size_t i = 0; i < parsed->parameters.size(); ++i)
+                args.push_back(sample(parsed->parameters[i], i));
         }
         host->call(cls, name, sig, args);
 
@@ -279,14 +283,14 @@ JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_recordEntry
     std::vector<std::string> names;
     for (const host::HostMethod& row : host::nativeEntryPoints)
         names.push_back(std::string(row.className) + "." + std::string(row.method));
-    host::JniSession::shared().setCallbackFilter(
-        [](const std::string& className, const std::string& method, const engine::HostArgs& args) {
-            std::string line = className + "." + method + (host::JniSession::shared().onMainThread() ? " main" : " other");
-            for (const engine::HostValue& arg : args) line += " " + describe(arg);
-            std::lock_guard<std::mutex> lock(recordMutex);
-            recordedEntries.push_back(line);
-            return true;
-        });
+    host::JniSession::shared().setCallbackFilter([](const std::string& className, const std::string& method,
+                                                    const engine::HostArgs& args) {
+        std::string line = className + "." + method + (host::JniSession::shared().onMainThread() ? " main" : " other");
+        for (const engine::HostValue& arg : args) line += " " + describe(arg);
+        std::lock_guard<std::mutex> lock(recordMutex);
+        recordedEntries.push_back(line);
+        return true;
+    });
     return toJavaStrings(env, names);
 }
 
@@ -308,7 +312,7 @@ JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_takeEntryCa
 
 // A callback by any class and method name, through the session as the exports deliver one.
 JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_deliver(JNIEnv* env, jclass, jstring className,
-                                                                    jstring method, jobjectArray args) {
+                                                                     jstring method, jobjectArray args) {
     host::JniSession::shared().deliver(host::fromJavaString(env, className), host::fromJavaString(env, method),
                                        argsFromJava(env, args));
 }
@@ -396,7 +400,8 @@ JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_HarnessNative_tapNode(JNIEnv*
 // Writes the running scene as JSON, for a failed scenario's report.
 JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_HarnessNative_writeTree(JNIEnv* env, jclass, jstring path) {
     engine::Runtime* runtime = host::JniSession::shared().runtime();
-    return runtime && engine::HeadlessDriver(*runtime).writeDump(host::fromJavaString(env, path)) ? JNI_TRUE : JNI_FALSE;
+    return runtime && engine::HeadlessDriver(*runtime).writeDump(host::fromJavaString(env, path)) ? JNI_TRUE
+                                                                                                  : JNI_FALSE;
 }
 
 // The ad search order the video ad manager walks.
@@ -418,8 +423,8 @@ JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_deviceIdent
 
 // A notification through the game's notification manager, as the game's own code would add one.
 JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_addNewNotification(JNIEnv* env, jclass, jint id,
-                                                                               jint delaySeconds, jstring title,
-                                                                               jstring message, jstring picture) {
+                                                                                jint delaySeconds, jstring title,
+                                                                                jstring message, jstring picture) {
     if (!host::JniSession::shared().runtime()) return;
     LocalNotificationManager::sharedManager()->addNewNotification(id, delaySeconds, host::fromJavaString(env, title),
                                                                   host::fromJavaString(env, message),

@@ -77,91 +77,91 @@ jobject classLoaderOf(JNIEnv* env, jclass type) {
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdLoaded(JNIEnv* env, jclass,
-                                                                                               jstring adUnit) {
+                                                                                                jstring adUnit) {
     forward(firebase, "onFireAdmobRewardedVideoAdLoaded", {text(env, adUnit)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdFailedToLoad(JNIEnv* env,
-                                                                                                     jclass,
-                                                                                                     jstring error) {
+                                                                                                      jclass,
+                                                                                                      jstring error) {
     forward(firebase, "onFireAdmobRewardedVideoAdFailedToLoad", {text(env, error)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdMobRewarded(JNIEnv* env, jclass, jstring type,
-                                                                                  jstring currency, jdouble amount) {
+                                                                                   jstring currency, jdouble amount) {
     forward(firebase, "onFireAdMobRewarded", {text(env, type), text(env, currency), static_cast<double>(amount)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdClosed(JNIEnv* env, jclass,
-                                                                                               jstring adUnit) {
+                                                                                                jstring adUnit) {
     forward(firebase, "onFireAdmobRewardedVideoAdClosed", {text(env, adUnit)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdOpened(JNIEnv* env, jclass,
-                                                                                               jstring adUnit) {
+                                                                                                jstring adUnit) {
     forward(firebase, "onFireAdmobRewardedVideoAdOpened", {text(env, adUnit)});
 }
 
-JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdLeftApplication(
-    JNIEnv* env, jclass, jstring adUnit) {
+JNIEXPORT void JNICALL
+Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdLeftApplication(JNIEnv* env, jclass, jstring adUnit) {
     forward(firebase, "onFireAdmobRewardedVideoAdLeftApplication", {text(env, adUnit)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoStarted(JNIEnv* env, jclass,
-                                                                                              jstring adUnit) {
+                                                                                               jstring adUnit) {
     forward(firebase, "onFireAdmobRewardedVideoStarted", {text(env, adUnit)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoCompleted(JNIEnv* env, jclass,
-                                                                                                jstring adUnit) {
+                                                                                                 jstring adUnit) {
     forward(firebase, "onFireAdmobRewardedVideoCompleted", {text(env, adUnit)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onRemoteFetchComplete(JNIEnv*, jclass,
-                                                                                    jboolean success) {
+                                                                                     jboolean success) {
     forward(firebase, "onRemoteFetchComplete", {success != JNI_FALSE});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFirebaseInAppMessagingParamsReceived(JNIEnv* env,
-                                                                                                     jclass,
-                                                                                                     jstring params) {
+                                                                                                      jclass,
+                                                                                                      jstring params) {
     forward(firebase, "onFirebaseInAppMessagingParamsReceived", {text(env, params)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFirebaseMessagingParamsReceived(JNIEnv* env, jclass,
-                                                                                                jstring params) {
+                                                                                                 jstring params) {
     forward(firebase, "onFirebaseMessagingParamsReceived", {text(env, params)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedAdLoaded(JNIEnv* env, jclass,
-                                                                                          jstring placement) {
+                                                                                           jstring placement) {
     forward(audience, "onRewardedAdLoaded", {text(env, placement)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedError(JNIEnv* env, jclass,
-                                                                                       jstring placement,
-                                                                                       jstring error) {
+                                                                                        jstring placement,
+                                                                                        jstring error) {
     forward(audience, "onRewardedError", {text(env, placement), text(env, error)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedVideoCompleted(JNIEnv* env, jclass,
-                                                                                                jdouble amount,
-                                                                                                jstring placement) {
+                                                                                                 jdouble amount,
+                                                                                                 jstring placement) {
     forward(audience, "onRewardedVideoCompleted", {static_cast<double>(amount), text(env, placement)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedVideoClosed(JNIEnv* env, jclass,
-                                                                                             jstring placement) {
+                                                                                              jstring placement) {
     forward(audience, "onRewardedVideoClosed", {text(env, placement)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedAdClicked(JNIEnv* env, jclass,
-                                                                                           jstring placement) {
+                                                                                            jstring placement) {
     forward(audience, "onRewardedAdClicked", {text(env, placement)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedLoggingImpression(JNIEnv* env, jclass,
-                                                                                                   jstring placement) {
+                                                                                                    jstring placement) {
     forward(audience, "onRewardedLoggingImpression", {text(env, placement)});
 }
 
@@ -190,28 +190,27 @@ JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onLoggin
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_TellosaurActivity_onNotificationReceived(JNIEnv* env, jclass,
-                                                                                       jstring tag,
-                                                                                       jstring payload) {
+                                                                                        jstring tag, jstring payload) {
     forward(activity, "onNotificationReceived", {text(env, tag), text(env, payload)});
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_TellosaurActivity_onNotificationClicked(JNIEnv*, jclass,
-                                                                                      jint notificationId) {
+                                                                                       jint notificationId) {
     forward(activity, "onNotificationClicked", {static_cast<int>(notificationId)});
 }
 
 JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeStart(JNIEnv* env, jclass type,
-                                                                                jstring assetRoot,
-                                                                                jstring writableDirectory) {
+                                                                                 jstring assetRoot,
+                                                                                 jstring writableDirectory) {
     JavaVM* vm = nullptr;
     if (env->GetJavaVM(&vm) != JNI_OK) return JNI_FALSE;
     jobject loader = classLoaderOf(env, type);
     auto bridge = std::make_unique<host::RecordingHostBridge>(
         std::make_unique<host::JniHostBridge>(vm, std::string(host::hostPackage), loader));
     if (loader) env->DeleteLocalRef(loader);
-    bool started =
-        host::JniSession::shared().start(host::fromJavaString(env, assetRoot),
-                                         host::fromJavaString(env, writableDirectory), std::move(bridge), host::launchGame);
+    bool started = host::JniSession::shared().start(host::fromJavaString(env, assetRoot),
+                                                    host::fromJavaString(env, writableDirectory), std::move(bridge),
+                                                    host::launchGame);
     if (!started) engine::log("JniEntryPoints: an engine runtime is running already");
     return started ? JNI_TRUE : JNI_FALSE;
 }
@@ -225,8 +224,8 @@ JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeStop(
 }
 
 JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeSeedSettings(JNIEnv* env, jclass,
-                                                                                       jobjectArray keys,
-                                                                                       jobjectArray values) {
+                                                                                        jobjectArray keys,
+                                                                                        jobjectArray values) {
     jsize count = keys ? env->GetArrayLength(keys) : 0;
     if (!keys || !values || env->GetArrayLength(values) != count) {
         engine::log("JniEntryPoints: settings to seed need one value per key");

@@ -31,6 +31,7 @@ JniSession& JniSession::shared() {
     return *session;
 }
 
+JniSession::JniSession() = default;
 JniSession::~JniSession() { stop(); }
 
 bool JniSession::start(const std::string& assets, const std::string& data, std::unique_ptr<engine::HostBridge> bridge,

@@ -36,7 +36,7 @@ public:
     // The one session of the process: the JVM reaches the library only through free functions.
     static JniSession& shared();
 
-    JniSession() = default;
+    JniSession();
     ~JniSession();
     JniSession(const JniSession&) = delete;
     JniSession& operator=(const JniSession&) = delete;

@@ -69,7 +69,8 @@ void callEveryBridgeOperation() {
     app->startGameFromPlayStoreWithPackageName("com.example.game", "link");
     app->checkNotification();
     FeedbackHelper::giveHapticFeedback(2);
-    ZEMALocalNotifications::sharedManager()->showLocalNotification("title", "message", 60, 7, "NotoficationImage/7.png");
+    ZEMALocalNotifications::sharedManager()->showLocalNotification("title", "message", 60, 7,
+                                                                   "NotoficationImage/7.png");
     ZEMALocalNotifications::sharedManager()->cancelLocalNotification(7);
 }
 

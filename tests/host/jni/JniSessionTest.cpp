@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 class NullHost final : public engine::HostBridge {
 public:
-    engine::HostValue call(const std::string&, const std::string&, const std::string&, const engine::HostArgs&) override {
+    engine::HostValue call(const std::string&, const std::string&, const std::string&,
+                           const engine::HostArgs&) override {
         return {};
     }
 };
@@ -41,7 +42,9 @@ public:
         life_.destroyed = true;
         life_.runtimeAtDestruction = engine::Runtime::exists();
     }
-    void onLaunched() override { life_.deviceNameAtLaunch = engine::Runtime::current().settings()->getString("deviceName"); }
+    void onLaunched() override {
+        life_.deviceNameAtLaunch = engine::Runtime::current().settings()->getString("deviceName");
+    }
 
 private:
     ProbeLife& life_;
@@ -154,7 +157,8 @@ TEST_F(JniSessionTest, TheCallbackFilterSeesCallbacksBeforeTheirEntryPoints) {
     deliverFromAnotherThread();
     ASSERT_TRUE(session_.frames(1));
     EXPECT_EQ(calls_, 1);
-    EXPECT_EQ(seen, (std::vector<std::string>{"FirebaseManager.onRemoteFetchComplete", "FirebaseManager.onRemoteFetchComplete"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"FirebaseManager.onRemoteFetchComplete",
+                                              "FirebaseManager.onRemoteFetchComplete"}));
 
     session_.setCallbackFilter(nullptr);
     session_.deliver("FirebaseManager", "onRemoteFetchComplete", {true});
