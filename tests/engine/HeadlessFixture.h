@@ -21,7 +21,7 @@ inline RuntimeOptions headlessOptions() {
 
 class HeadlessTest : public ::testing::Test {
 protected:
-    HeadlessTest() : runtime(headlessOptions()), driver(runtime) {
+    explicit HeadlessTest(const RuntimeOptions& options = headlessOptions()) : runtime(options), driver(runtime) {
         scene = Scene::create();
         runtime.director().runScene(scene);
     }

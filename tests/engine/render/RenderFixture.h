@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/HeadlessFixture.h"
 #include "engine/core/Color.h"
 #include "engine/core/Value.h"
-#include "engine/runtime/Director.h"
-#include "engine/runtime/HeadlessDriver.h"
-#include "engine/runtime/Runtime.h"
-#include "engine/scene/Scene.h"
 #include "engine/services/FileSystem.h"
 #include "engine/services/Image.h"
 #include "support/TemporaryFolder.h"
@@ -106,11 +103,9 @@ inline RuntimeOptions smallFrame() {
     return options;
 }
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public HeadlessTest {
 protected:
-    RenderTest() : runtime(smallFrame()), driver(runtime) {
-        scene = Scene::create();
-        runtime.director().runScene(scene);
+    RenderTest() : HeadlessTest(smallFrame()) {
         runtime.setFiles(std::make_unique<FileSystem>(std::vector<std::string>{assetDir()}, writableDir()));
     }
 
@@ -126,9 +121,6 @@ protected:
     }
 
     TemporaryFolder folder{"tello-render"};
-    Runtime runtime;
-    HeadlessDriver driver;
-    Scene* scene = nullptr;
 };
 
 }  // namespace engine::testing
