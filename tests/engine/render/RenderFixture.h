@@ -96,10 +96,9 @@ inline void expectProbes(const Image& frame, const std::vector<Probe>& probes, c
 }
 
 inline RuntimeOptions smallFrame() {
-    RuntimeOptions options;
+    RuntimeOptions options = headlessOptions();
     options.frameSize = {80, 80};
     options.seed = 3;
-    options.epochStart = 1'700'000'000;
     return options;
 }
 
