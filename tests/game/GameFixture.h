@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "engine/HeadlessFixture.h"
 #include "engine/services/FileSystem.h"
 #include "engine/services/Image.h"
+#include "engine/services/RecordingAudio.h"
 #include "engine/services/SettingsStore.h"
 #include "game/FakeHost.h"
 #include "game/LevelDatabaseFixture.h"
@@ -38,6 +40,13 @@ protected:
     }
     ~GameTest() override { DBGTLevel::clearCache(); }
 
+    // Puts in an audio backend that records what is played, and returns it.
+    engine::RecordingAudio* recordAudio() {
+        auto recorder = std::make_unique<engine::RecordingAudio>(runtime.clock());
+        engine::RecordingAudio* kept = recorder.get();
+        runtime.setAudio(std::move(recorder));
+        return kept;
+    }
     std::string assets() const { return (root / "assets").string() + "/"; }
     engine::SettingsStore& settings() { return *runtime.settings(); }
     void writeAsset(const std::string& path, const std::string& bytes) {

@@ -115,9 +115,7 @@ TEST_F(StartUp, TheFirstAdTimerWaitsForTheRemoteDelayOrTwoSecondsInTestMode) {
 namespace {
 
 TEST_F(StartUp, BackgroundStopsTheLoopAndPausesSoundForegroundResumes) {
-    auto audio = std::make_unique<engine::RecordingAudio>(runtime.clock());
-    engine::RecordingAudio* recorder = audio.get();
-    runtime.setAudio(std::move(audio));
+    engine::RecordingAudio* recorder = recordAudio();
     launch();
     recorder->playMusic("Sound/Glyphtale/music-background.mp3", true);
     runtime.director().enterBackground();

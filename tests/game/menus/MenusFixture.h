@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,7 @@ class MenusTest : public gametest::GameTest {
 protected:
     MenusTest() {
         app.deviceScale = deviceScale;
-        auto recorder = std::make_unique<engine::RecordingAudio>(runtime.clock());
-        audio = recorder.get();
-        runtime.setAudio(std::move(recorder));
+        audio = recordAudio();
         // Shaders apply from system version 5.
         host->answers["ApplicationManager.getDeviceOSVersion"] = std::string("14");
         settings().setBool("initForFirstTimeKey", false);

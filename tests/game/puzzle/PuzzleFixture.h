@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,9 +39,7 @@ class PuzzleTest : public gametest::GameTest {
 protected:
     PuzzleTest() {
         app.deviceScale = deviceScale;
-        auto recorder = std::make_unique<engine::RecordingAudio>(runtime.clock());
-        audio = recorder.get();
-        runtime.setAudio(std::move(recorder));
+        audio = recordAudio();
         for (char c = 'A'; c <= 'Z'; ++c) {
             writeAsset("Images/Glyphtale/Letters/" + std::string(1, c) + ".png", png(60, 64));
             writeAsset("Images/Glyphtale/Alphabet/" + std::string(1, c) + ".png", png(30, 32));

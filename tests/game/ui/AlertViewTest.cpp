@@ -26,9 +26,7 @@ class Alerts : public gametest::GameTest {
 protected:
     Alerts() {
         app.deviceScale = s;
-        auto recorder = std::make_unique<engine::RecordingAudio>(runtime.clock());
-        audio = recorder.get();
-        runtime.setAudio(std::move(recorder));
+        audio = recordAudio();
         writeAsset("Images/Store/bg-sub-window-back.png", picture(windowWidth, windowHeight));
         writeAsset("Images/Button/btn-alert-view.png", picture(buttonWidth, buttonHeight));
         writeAsset("Images/Button/btn-cross-normal.png", picture(crossSize, crossSize));
