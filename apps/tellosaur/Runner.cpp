@@ -1,4 +1,4 @@
-// Runner.cpp: one run of the game, headless or (later) in a window, driven by a script.
+// Runner.cpp: one run of the game, headless or in a window, driven by a script.
 #include "apps/tellosaur/Runner.h"
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "apps/tellosaur/Autoplay.h"
+#include "apps/tellosaur/WindowPlay.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Director.h"
@@ -18,9 +19,11 @@
 #include "engine/scene/Node.h"
 #include "engine/services/FileSystem.h"
 #include "engine/services/HttpClient.h"
+#include "engine/services/MixerAudio.h"
 #include "engine/services/RecordingAudio.h"
 #include "engine/services/SettingsStore.h"
 #include "game/app/Config.h"
+#include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
 #include "game/app/NativeEntryPoints.h"
 #include "game/puzzle/DBGTLevel.h"
@@ -162,11 +165,9 @@ private:
 
 }  // namespace
 
-int run(const Options& options) {
-    if (!options.headless) {
-        std::cerr << "tellosaur: the window comes with the desktop backend; run with --headless\n";
-        return 1;
-    }
+int run(const Options& options) { return run(options, {}); }
+
+int run(const Options& options, const std::function<void(engine::WindowPresenter&)>& afterWindowFrame) {
     ParsedScript script;
     if (!options.script.empty()) {
         bool ok = false;
@@ -198,17 +199,31 @@ int run(const Options& options) {
     runtimeOptions.insetBottom = options.insets[1];
     runtimeOptions.insetRight = options.insets[2];
     runtimeOptions.insetTop = options.insets[3];
-    runtimeOptions.headless = true;
+    runtimeOptions.headless = options.headless;
     runtimeOptions.seed = options.seed;
     runtimeOptions.applicationVersion = hostConfig.device.appVersion;
     engine::Runtime runtime(runtimeOptions);
+    // A window needs a display; without one the game is not started.
+    std::unique_ptr<engine::WindowPresenter> window;
+    if (!options.headless) {
+        std::string error;
+        window = engine::WindowPresenter::open(options.window, "Tellosaur", &error);
+        if (!window) {
+            std::cerr << "tellosaur: no display for a window (" << error << "); run with --headless\n";
+            return 1;
+        }
+        window->setCountdownFont(folders::fontsPath + "Raleway-Medium.ttf");
+    }
 
     std::string data = options.data.empty() ? std::string("tellosaur-data") : options.data;
     std::vector<std::string> roots;
     if (!options.assets.empty()) roots.push_back(options.assets);
     runtime.setFiles(std::make_unique<engine::FileSystem>(roots, data));
     runtime.setSettings(engine::SettingsStore::open(runtime.files()->writablePath() + "settings.sqlite"));
-    runtime.setAudio(std::make_unique<engine::RecordingAudio>(runtime.clock()));
+    if (window)
+        runtime.setAudio(std::make_unique<engine::MixerAudio>(*runtime.files()));
+    else
+        runtime.setAudio(std::make_unique<engine::RecordingAudio>(runtime.clock()));
     // Reports and the own-ad catalogue download go through it.
     if (!runtime.http()) runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue()));
     auto desktopHost = std::make_unique<host::DesktopHost>(hostConfig, runtime.clock(), runtime.settings());
@@ -234,6 +249,14 @@ int run(const Options& options) {
     runtime.director().launch();
 
     Session session(runtime, hostRef);
+    if (window) {
+        WindowPlayHooks hooks;
+        hooks.runOther = [&](const Command& c) { return session.execute(c); };
+        hooks.afterFrame = afterWindowFrame;
+        int code = playInWindow(runtime, *window, hostRef, script.commands, hooks);
+        runtime.director().setApplication(nullptr);
+        return code;
+    }
     if (options.autoplay > 0) {
         AutoplaySettings play;
         play.levels = options.autoplay;

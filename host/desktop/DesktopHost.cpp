@@ -406,7 +406,18 @@ void DesktopHost::showAd(AdKind kind) {
     if (!slot.loaded || slot.showing) return;
     slot.loaded = false;
     slot.showing = true;
+    slot.showEnds = elapsed() + config_.ad(kind).watch;
     after(config_.ad(kind).watch, [this, kind] { endShow(kind); });
+}
+
+std::optional<DesktopHost::AdShow> DesktopHost::adOnShow() const {
+    for (std::size_t i = 0; i < adKindCount; ++i) {
+        const AdSlot& slot = slots_[i];
+        if (!slot.showing) continue;
+        auto kind = static_cast<AdKind>(i);
+        return AdShow{kind, std::max(0.0, slot.showEnds - elapsed()), config_.ad(kind).watch};
+    }
+    return std::nullopt;
 }
 
 // An interstitial reports its end through its network's rewarded-video callbacks, the only

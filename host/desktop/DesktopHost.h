@@ -109,6 +109,13 @@ public:
             if (slot.showing) return true;
         return false;
     }
+    // The ad on show and the seconds until its show ends (the desktop window counts them down).
+    struct AdShow {
+        AdKind kind;
+        double secondsLeft;
+        double watch;
+    };
+    std::optional<AdShow> adOnShow() const;
 
     // From now on every call and callback is also written to `out` as one JSON object a line:
     // {"t", "dir": "call"|"callback", "class", "method", "sig", "args", "ret"}. Null stops it.
@@ -125,6 +132,7 @@ private:
     struct AdSlot {
         bool loaded = false;
         bool showing = false;
+        double showEnds = 0;  // elapsed time at which the show ends
         std::string unitId;
     };
     struct Pending {
