@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "engine/HeadlessFixture.h"
+#include "engine/core/Color.h"
 #include "engine/services/FileSystem.h"
 #include "engine/services/Image.h"
 #include "engine/services/RecordingAudio.h"
@@ -20,6 +20,7 @@
 #include "game/LevelDatabaseFixture.h"
 #include "game/app/GameApplication.h"
 #include "game/puzzle/DBGTLevel.h"
+#include "support/Pictures.h"
 #include "support/TemporaryFolder.h"
 
 namespace gametest {
@@ -53,14 +54,9 @@ protected:
         fs::create_directories(fs::path(assets() + path).parent_path());
         std::ofstream(assets() + path, std::ios::binary) << bytes;
     }
-    // A width × height PNG file, all four channels of every pixel at `value`: a picture with
-    // a real size to lay out and tap.
-    static std::string png(int width, int height, std::uint8_t value = 200) {
-        engine::Image image;
-        image.width = width;
-        image.height = height;
-        image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, value);
-        engine::Bytes bytes = engine::encodePng(image);
+    // A width × height PNG file of one colour: a picture with a real size to lay out and tap.
+    static std::string png(int width, int height, engine::Color4 color = {200, 200, 200, 200}) {
+        engine::Bytes bytes = engine::encodePng(engine::testing::filledImage(width, height, color));
         return std::string(bytes.begin(), bytes.end());
     }
     // The shipped databases: the level rows given and the habitat files.

@@ -16,6 +16,7 @@
 #include "engine/core/Value.h"
 #include "engine/services/FileSystem.h"
 #include "engine/services/Image.h"
+#include "support/Pictures.h"
 #include "support/TemporaryFolder.h"
 
 namespace engine::testing {
@@ -32,20 +33,6 @@ inline constexpr Color4 halfWhite{255, 255, 255, 128};
 inline Color4 over(Color4 top, Color4 bottom) {
     auto mix = [&](int t, int b) { return static_cast<std::uint8_t>((t * top.a + b * (255 - top.a) + 127) / 255); };
     return Color4{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), 255};
-}
-
-inline Image filledImage(int width, int height, Color4 color) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        image.pixels[i] = color.r;
-        image.pixels[i + 1] = color.g;
-        image.pixels[i + 2] = color.b;
-        image.pixels[i + 3] = color.a;
-    }
-    return image;
 }
 
 // 4 x 4 pixels: red top-left, green top-right, blue bottom-left, half-transparent white

@@ -13,6 +13,7 @@
 #include "engine/services/FileSystem.h"
 #include "engine/services/Image.h"
 #include "engine/services/PropertyList.h"
+#include "support/Pictures.h"
 #include "support/RecordingCanvas.h"
 #include "support/TemporaryFolder.h"
 
@@ -35,12 +36,9 @@ protected:
     void writeText(const std::string& name, const std::string& text) {
         writeBytes(name, Bytes(text.begin(), text.end()));
     }
+    // An opaque white picture.
     void writePicture(const std::string& name, int width, int height) {
-        Image image;
-        image.width = width;
-        image.height = height;
-        image.pixels.assign(static_cast<std::size_t>(width * height * 4), 255);
-        writeBytes(name, encodePng(image));
+        writeBytes(name, encodePng(filledImage(width, height, {255, 255, 255, 255})));
     }
     void writePlist(const std::string& name, const Value& value, PropertyListFormat format = PropertyListFormat::Xml) {
         writeBytes(name, serializePropertyList(value, format));

@@ -35,20 +35,6 @@ std::optional<engine::Image> readPng(const std::string& path) {
     return engine::decodePng(bytes);
 }
 
-engine::Bytes solidPng(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    engine::Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        image.pixels[i] = r;
-        image.pixels[i + 1] = g;
-        image.pixels[i + 2] = b;
-        image.pixels[i + 3] = 255;
-    }
-    return engine::encodePng(image);
-}
-
 TEST(NotificationText, WeekendDelays) {
     struct Case {
         int weekday, hour, minute, second;
@@ -205,10 +191,9 @@ protected:
         host = checking.get();
         picturing = checking.get();
         runtime.setHost(std::move(checking));
-        auto bytes = [](const engine::Bytes& png) { return std::string(png.begin(), png.end()); };
-        writeAsset(storeBackdrop(), bytes(solidPng(64, 32, 200, 0, 0)));
-        writeAsset(folders::storePath + "notification-icon.png", bytes(solidPng(40, 30, 0, 0, 200)));
-        writeAsset("Images/Egg.png", bytes(solidPng(100, 50, 0, 200, 0)));
+        writeAsset(storeBackdrop(), png(64, 32, {200, 0, 0, 255}));
+        writeAsset(folders::storePath + "notification-icon.png", png(40, 30, {0, 0, 200, 255}));
+        writeAsset("Images/Egg.png", png(100, 50, {0, 200, 0, 255}));
     }
     PictureCheckingHost* picturing = nullptr;
 };

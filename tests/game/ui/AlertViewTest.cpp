@@ -35,7 +35,9 @@ protected:
         scene->addChild(hud, 1);
     }
     // An opaque white picture of the given size.
-    static std::string picture(float w, float h) { return png(static_cast<int>(w), static_cast<int>(h), 255); }
+    static std::string picture(float w, float h) {
+        return png(static_cast<int>(w), static_cast<int>(h), {255, 255, 255, 255});
+    }
     std::vector<engine::MenuItem*> buttons(AlertView* view) const {
         std::vector<engine::MenuItem*> items;
         for (engine::Node* child : view->buttonMenu->children())
