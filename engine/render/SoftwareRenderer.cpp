@@ -1,8 +1,8 @@
-// SoftwareRenderer.cpp: SDL2's software renderer over an RGBA surface. Pictures are uploaded
-// once per revision. SDL copies unscaled, unmodulated pictures quickly but scales, tints and
-// fades them many times slower, so an upright drawing is copied from a prepared picture at its
-// final pixel size and colour, kept for the next frames; turned and sheared drawings go through
-// SDL's textured triangles.
+// SoftwareRenderer.cpp: SDL2's software renderer over an RGBA surface. SDL scales, tints and
+// fades pictures many times slower than it copies them, so an upright drawing is copied from a
+// prepared picture at its final pixel size and colour, kept for the next frames, and blended
+// onto the frame here, several pixels at a time; turned and sheared drawings go through SDL's
+// textured triangles over the picture uploaded once per revision.
 #include "engine/render/SoftwareRenderer.h"
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -82,7 +83,7 @@ struct PreparedKey {
 };
 
 // The source rectangle scaled to the key's size with the nearest pixel, mirrored, in the
-// program's colours, tinted and faded.
+// program's colours, tinted and faded, premultiplied as the frame is.
 std::vector<std::uint8_t> preparePixels(const Image& image, const PreparedKey& key) {
     const int w = key.width, h = key.height;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
@@ -103,22 +104,88 @@ std::vector<std::uint8_t> preparePixels(const Image& image, const PreparedKey& k
             const std::uint8_t* p = from + static_cast<std::size_t>(column) * 4;
             std::uint8_t r = p[0], g = p[1], b = p[2];
             if (grey) r = g = b = luminance(p);
-            to[0] = red[r];
-            to[1] = green[g];
-            to[2] = blue[b];
-            to[3] = alpha[p[3]];
+            const std::uint8_t a = alpha[p[3]];
+            const unsigned scale = a;
+            to[0] = static_cast<std::uint8_t>((red[r] * scale + 127u) / 255u);
+            to[1] = static_cast<std::uint8_t>((green[g] * scale + 127u) / 255u);
+            to[2] = static_cast<std::uint8_t>((blue[b] * scale + 127u) / 255u);
+            to[3] = a;
             to += 4;
         }
     }
     return out;
 }
 
+using Lanes8 = std::uint8_t __attribute__((vector_size(16)));
+using Lanes16 = std::uint16_t __attribute__((vector_size(32)));
+
+// Premultiplied `from` over premultiplied `to`, `pixels` pixels, four at a time: each channel
+// becomes the source's plus the frame's times 1 - the source's alpha, divided by 255 rounded.
+void blendRow(std::uint8_t* to, const std::uint8_t* from, int pixels) {
+    const int bytes = pixels * 4;
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        Lanes8 source, frame, alpha;
+        std::memcpy(&source, from + i, sizeof source);
+        std::memcpy(&frame, to + i, sizeof frame);
+        // Each pixel's alpha in all four of its channels.
+        std::uint32_t words[4];
+        std::memcpy(words, &source, sizeof words);
+        for (std::uint32_t& word : words) word = (word >> 24) * 0x01010101u;
+        std::memcpy(&alpha, words, sizeof alpha);
+        // x / 255 == (x + 128 + (x + 128) / 256) / 256, rounded, for every product of two bytes.
+        Lanes16 x = __builtin_convertvector(frame, Lanes16) * (255 - __builtin_convertvector(alpha, Lanes16)) + 128;
+        x = (x + (x >> 8)) >> 8;
+        const Lanes8 out = __builtin_convertvector(x, Lanes8) + source;
+        std::memcpy(to + i, &out, sizeof out);
+    }
+    for (; i < bytes; i += 4) {
+        const unsigned keep = 255u - from[i + 3];
+        for (int c = 0; c < 4; ++c) {
+            const unsigned x = to[i + c] * keep + 128u;
+            to[i + c] = static_cast<std::uint8_t>(from[i + c] + ((x + (x >> 8)) >> 8));
+        }
+    }
+}
+
+// Each channel of `pixels` pixels: `source` (premultiplied) plus the channel times `keep`,
+// divided by 255 rounding down as SDL's blended fill does, sixteen channels at a time.
+void fillRow(std::uint8_t* row, int pixels, unsigned keep, const std::uint8_t source[4]) {
+    Lanes8 add;
+    for (int i = 0; i < 16; ++i) add[i] = source[i & 3];
+    const auto factor = static_cast<std::uint16_t>(keep);
+    const int bytes = pixels * 4;
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        Lanes8 channels;
+        std::memcpy(&channels, row + i, sizeof channels);
+        // x / 255 == (x + 1 + x / 256) / 256 for every product of two bytes.
+        Lanes16 x = __builtin_convertvector(channels, Lanes16) * factor;
+        x = (x + 1 + (x >> 8)) >> 8;
+        Lanes8 out = __builtin_convertvector(x, Lanes8) + add;
+        std::memcpy(row + i, &out, sizeof out);
+    }
+    for (; i < bytes; ++i) {
+        const unsigned x = row[i] * keep;
+        row[i] = static_cast<std::uint8_t>(((x + 1 + (x >> 8)) >> 8) + source[i & 3]);
+    }
+}
+
 }  // namespace
 
 struct SoftwareRenderer::State {
+    // A stretch of one row of a prepared copy whose pixels are all opaque, all transparent,
+    // or neither: copied, skipped or blended.
+    struct Run {
+        enum Kind : std::uint8_t { Opaque, Transparent, Mixed };
+        int start = 0, length = 0;
+        Kind kind = Mixed;
+    };
     struct Prepared {
         PreparedKey key;
-        SDL_Texture* texture = nullptr;
+        std::vector<std::uint8_t> pixels;  // premultiplied, rows from the top
+        std::vector<Run> runs;             // row by row, left to right
+        std::vector<std::size_t> rowRuns;  // where each row's runs start, and the end
         unsigned long lastUsed = 0;
     };
     struct Upload {
@@ -149,7 +216,6 @@ struct SoftwareRenderer::State {
 
     void destroyPrepared(Upload& upload, std::size_t index) {
         Prepared& prepared = upload.prepared[index];
-        SDL_DestroyTexture(prepared.texture);
         std::size_t bytes = sizeOf(prepared.key.width, prepared.key.height);
         upload.bytes -= bytes;
         cachedBytes -= bytes;
@@ -215,12 +281,12 @@ struct SoftwareRenderer::State {
     // A prepared copy, or null when this frame already used every copy the picture may keep
     // (particles of one picture in many sizes and colours), as making copies that do not last
     // costs more than drawing directly.
-    SDL_Texture* prepared(const Image& image, const PreparedKey& key) {
+    const Prepared* prepared(const Image& image, const PreparedKey& key) {
         Upload& upload = entry(image);
         for (Prepared& p : upload.prepared) {
             if (p.key == key) {
                 p.lastUsed = frame;
-                return p.texture;
+                return &p;
             }
         }
         if (upload.prepared.size() >= maxPreparedPerPicture) {
@@ -230,11 +296,44 @@ struct SoftwareRenderer::State {
             if (oldest->lastUsed == frame) return nullptr;
             destroyPrepared(upload, static_cast<std::size_t>(oldest - upload.prepared.begin()));
         }
-        std::vector<std::uint8_t> pixels = preparePixels(image, key);
-        bool opaque = false;
-        SDL_Texture* texture = makeTexture(key.width, key.height, pixels.data(), upload.bytes, opaque);
-        if (texture) upload.prepared.push_back(Prepared{key, texture, frame});
-        return texture;
+        Prepared copy{key, preparePixels(image, key), {}, {}, frame};
+        findRuns(copy);
+        const std::size_t bytes = copy.pixels.size();
+        upload.bytes += bytes;
+        cachedBytes += bytes;
+        upload.prepared.push_back(std::move(copy));
+        return &upload.prepared.back();
+    }
+
+    // Splits each row of the copy into its runs. Opaque and transparent stretches shorter than
+    // `shortestRun` join the mixed ones around them (blending gives them the same pixels), so
+    // a dithered picture does not come apart into a run per pixel.
+    static void findRuns(Prepared& copy) {
+        constexpr int shortestRun = 8;
+        const int w = copy.key.width, h = copy.key.height;
+        auto kindOf = [](std::uint8_t alpha) {
+            return alpha == 255 ? Run::Opaque : alpha == 0 ? Run::Transparent : Run::Mixed;
+        };
+        copy.rowRuns.reserve(static_cast<std::size_t>(h) + 1);
+        for (int y = 0; y < h; ++y) {
+            const std::size_t first = copy.runs.size();
+            copy.rowRuns.push_back(first);
+            const std::uint8_t* alpha = copy.pixels.data() + static_cast<std::size_t>(y) * w * 4 + 3;
+            int start = 0;
+            while (start < w) {
+                Run::Kind kind = kindOf(alpha[start * 4]);
+                int end = start + 1;
+                while (end < w && kindOf(alpha[end * 4]) == kind) ++end;
+                if (end - start < shortestRun) kind = Run::Mixed;
+                if (kind == Run::Mixed && copy.runs.size() > first && copy.runs.back().kind == Run::Mixed) {
+                    copy.runs.back().length += end - start;
+                } else {
+                    copy.runs.push_back(Run{start, end - start, kind});
+                }
+                start = end;
+            }
+        }
+        copy.rowRuns.push_back(copy.runs.size());
     }
 
     // Drops what was not drawn lately (its picture may be gone), then the least recently
@@ -263,6 +362,56 @@ struct SoftwareRenderer::State {
     }
 
     bool clippedOut() const { return !clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0); }
+
+    // Where a drawing of whole pixels may change the frame: inside the frame and the clip.
+    bool drawable(SDL_Rect target, SDL_Rect& area) const {
+        const SDL_Rect bounds = clips.empty() ? SDL_Rect{0, 0, surface->w, surface->h} : clips.back();
+        return SDL_IntersectRect(&target, &bounds, &area) == SDL_TRUE;
+    }
+
+    std::uint8_t* row(int y, int x) const {
+        return static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch + x * 4;
+    }
+
+    // A translucent colour over whole pixels of the frame: what SDL's blended fill computes, to
+    // the same values, several times faster (a full-screen dimming backdrop otherwise costs a
+    // quarter of the frame budget).
+    void blendFill(SDL_Rect target, Color4 color) {
+        SDL_Rect area{};
+        if (!drawable(target, area)) return;
+        // Drawings queued so far land first.
+        SDL_RenderFlush(renderer);
+        const unsigned a = color.a;
+        const std::uint8_t source[4] = {static_cast<std::uint8_t>(color.r * a / 255u),
+                                        static_cast<std::uint8_t>(color.g * a / 255u),
+                                        static_cast<std::uint8_t>(color.b * a / 255u), color.a};
+        for (int y = area.y; y < area.y + area.h; ++y) fillRow(row(y, area.x), area.w, 255 - a, source);
+    }
+
+    // A prepared copy onto the whole pixels of `target`, its own size.
+    void blit(const Prepared& copy, SDL_Rect target) {
+        SDL_Rect area{};
+        if (!drawable(target, area)) return;
+        SDL_RenderFlush(renderer);
+        // The copy's columns that land inside the area.
+        const int left = area.x - target.x, right = left + area.w;
+        for (int y = 0; y < area.h; ++y) {
+            const auto line = static_cast<std::size_t>(y + area.y - target.y);
+            const std::uint8_t* from = copy.pixels.data() + line * static_cast<std::size_t>(copy.key.width) * 4;
+            std::uint8_t* to = row(area.y + y, target.x);
+            for (std::size_t r = copy.rowRuns[line]; r < copy.rowRuns[line + 1]; ++r) {
+                const Run& run = copy.runs[r];
+                const int start = std::max(run.start, left), end = std::min(run.start + run.length, right);
+                if (start >= end || run.kind == Run::Transparent) continue;
+                const auto offset = static_cast<std::size_t>(start) * 4;
+                if (run.kind == Run::Opaque) {
+                    std::memcpy(to + offset, from + offset, static_cast<std::size_t>(end - start) * 4);
+                } else {
+                    blendRow(to + offset, from + offset, end - start);
+                }
+            }
+        }
+    }
 
     void applyClip() {
         if (clips.empty()) {
@@ -414,20 +563,9 @@ void SoftwareRenderer::drawImage(const Image& image, Rect source, Rect destinati
             // The picture's top row shows at the top unless the world turns it upside down.
             const bool mirrorX = flipX != (world.a < 0);
             const bool mirrorY = world.d < 0;
-            const bool plain = from.w == target.w && from.h == target.h && !mirrorX && !mirrorY &&
-                               tint == colors::white && opacity == 255;
-            SDL_Texture* texture = nullptr;
-            SDL_Rect copyFrom = from;
-            if (plain) {
-                bool opaque = false;
-                texture = state_->texture(image, program, opaque);
-            } else {
-                texture = state_->prepared(
-                    image, PreparedKey{from, target.w, target.h, mirrorX, mirrorY, program, tint, opacity});
-                copyFrom = SDL_Rect{0, 0, target.w, target.h};
-            }
-            if (texture) {
-                SDL_RenderCopy(state_->renderer, texture, &copyFrom, &target);
+            if (const State::Prepared* copy = state_->prepared(
+                    image, PreparedKey{from, target.w, target.h, mirrorX, mirrorY, program, tint, opacity})) {
+                state_->blit(*copy, target);
                 return;
             }
             // No copy to be had: drawn as triangles below.
@@ -462,7 +600,12 @@ void SoftwareRenderer::fillRect(Rect rect, const Transform& world, Color4 color)
     SDL_SetRenderDrawColor(state_->renderer, color.r, color.g, color.b, color.a);
     if (isUpright(world)) {
         SDL_Rect target{};
-        if (placeUpright(world, rect, height_, target)) SDL_RenderFillRect(state_->renderer, &target);
+        if (!placeUpright(world, rect, height_, target)) return;
+        if (color.a == 255) {
+            SDL_RenderFillRect(state_->renderer, &target);
+        } else {
+            state_->blendFill(target, color);
+        }
         return;
     }
     SDL_Vertex vertices[4];
