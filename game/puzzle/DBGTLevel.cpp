@@ -20,8 +20,54 @@ std::vector<DBGTLevel*>& cache() {
     return owner.levels;
 }
 
+constexpr const char* rowQuery = "SELECT * FROM LevelInfo WHERE LevelId=?";
+
 std::string textColumn(sqlite3_stmt* statement, int column) {
     return GameApplication::convertCharToString(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+}
+
+// Whether one scan of the table reads every record as `create` (id) would: LevelId alone is
+// the table's INTEGER primary key and the table has no index, so the id list and the scan walk
+// one b-tree in one order and every id names its own row. Otherwise each id is looked up.
+bool scanReadsRecordsById(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    int keyColumns = 0;
+    bool idIsKey = false;
+    if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('LevelInfo')", -1, &statement, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            if (sqlite3_column_int(statement, 2) == 0) continue;
+            ++keyColumns;
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+            idIsKey = name && type && sqlite3_stricmp(name, "LevelId") == 0 && sqlite3_stricmp(type, "INTEGER") == 0;
+        }
+    }
+    sqlite3_finalize(statement);
+    if (keyColumns != 1 || !idIsKey) return false;
+    int indexes = -1;
+    statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_index_list('LevelInfo')", -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        indexes = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return indexes == 0;
+}
+
+// Reads the row of `id` through the prepared row query into `record` (the defaults when
+// there is no such row), leaving the statement reset for the next id.
+void readRow(DBGTLevel& record, sqlite3_stmt* byId, int id) {
+    bool found = false;
+    if (byId) {
+        sqlite3_bind_int(byId, 1, id);
+        if (sqlite3_step(byId) == SQLITE_ROW) {
+            record.getDataFromStatement(byId);
+            found = true;
+        }
+        sqlite3_reset(byId);
+    }
+    if (!found) record.setDefaultValue();
 }
 
 }  // namespace
@@ -50,18 +96,9 @@ bool DBGTLevel::init() {
 
 bool DBGTLevel::init(int id) {
     sqlite3_stmt* statement = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(database(), "SELECT * FROM LevelInfo WHERE LevelId=?", -1, &statement, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_bind_int(statement, 1, id);
-        if (sqlite3_step(statement) == SQLITE_ROW) {
-            getDataFromStatement(statement);
-            found = true;
-        }
-        sqlite3_reset(statement);
-    }
+    if (sqlite3_prepare_v2(database(), rowQuery, -1, &statement, nullptr) != SQLITE_OK) statement = nullptr;
+    readRow(*this, statement, id);
     sqlite3_finalize(statement);
-    if (!found) setDefaultValue();
     return true;
 }
 
@@ -91,17 +128,31 @@ void DBGTLevel::setDefaultValue() {
 std::vector<DBGTLevel*>& DBGTLevel::getAllLevelInfo() {
     std::vector<DBGTLevel*>& levels = cache();
     if (!levels.empty()) return levels;
+    // Every id of the list is read as `create` (id) reads it: straight from the list's own rows
+    // when they are those records, else through one row query prepared once and rebound for
+    // every id (preparing it per row cost ten times the reading, a lookup per row twice).
+    const bool scan = scanReadsRecordsById(database());
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(database(), "select LevelId from LevelInfo", -1, &statement, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(database(), scan ? "SELECT * FROM LevelInfo" : "select LevelId from LevelInfo", -1,
+                           &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         engine::log("Database level error");
         return levels;
     }
     engine::log("Database level opening");
+    sqlite3_stmt* byId = nullptr;
+    if (!scan && sqlite3_prepare_v2(database(), rowQuery, -1, &byId, nullptr) != SQLITE_OK) byId = nullptr;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        levels.push_back(create(sqlite3_column_int(statement, 0)).release());
+        auto record = std::make_unique<DBGTLevel>();
+        if (scan) {
+            record->getDataFromStatement(statement);
+        } else {
+            readRow(*record, byId, sqlite3_column_int(statement, 0));
+        }
+        levels.push_back(record.release());
         engine::log("Database level info is got");
     }
+    sqlite3_finalize(byId);
     sqlite3_reset(statement);
     sqlite3_finalize(statement);
     return levels;

@@ -11,9 +11,9 @@ class LevelStore : public engine::testing::HeadlessTest {
 protected:
     void SetUp() override {
         path = ::testing::TempDir() + "levels-" + std::to_string(::getpid()) + ".sqlite";
-        gametest::writeLevelDatabase(path, {{"LAND", "LAND", 0, "", ""},
-                                            {"HITNK", "THINK", 1, "", ""},
-                                            {"EXAT", "AXE", 0, "TAX,EAT,TEA,ATE", ""}});
+        gametest::writeLevelDatabase(
+            path,
+            {{"LAND", "LAND", 0, "", ""}, {"HITNK", "THINK", 1, "", ""}, {"EXAT", "AXE", 0, "TAX,EAT,TEA,ATE", ""}});
         ASSERT_EQ(sqlite3_open(path.c_str(), &app.levelDatabase), SQLITE_OK);
         DBGTLevel::clearCache();
     }
@@ -66,6 +66,59 @@ TEST_F(LevelStore, TheListIsReadOnceInTableOrder) {
     DBGTLevel::updateRow(1, "AND");
     EXPECT_EQ(&DBGTLevel::getAllLevelInfo(), &levels);
     EXPECT_EQ(DBGTLevel::getAllLevelInfo()[0]->c1, "") << "cached records keep the values read at first";
+}
+
+// The list holds, in table order, each id's record as `create` (id) reads it, with its log
+// lines; also where an id is not the table's key (a repeated id reads as its first row).
+TEST_F(LevelStore, TheListHoldsEachIdsRecordWithItsLogLines) {
+    struct Layout {
+        const char* name;
+        const char* schema;
+        std::vector<int> ids;
+    };
+    const std::vector<Layout> layouts{
+        {"id as the key", "LevelId INTEGER PRIMARY KEY", {1, 2, 3}},
+        {"id as a plain column, repeated", "LevelId INTEGER", {1, 3, 2, 3}},
+    };
+    const char* rows[][3] = {
+        {"LAND", "LAND", ""}, {"EXAT", "AXE", "TAX,EAT"}, {"HITNK", "THINK", ""}, {"OUYB", "YOU", "BUY"}};
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        sqlite3_close(app.levelDatabase);
+        std::remove(path.c_str());
+        ASSERT_EQ(sqlite3_open(path.c_str(), &app.levelDatabase), SQLITE_OK);
+        const std::string create = std::string("CREATE TABLE LevelInfo (") + layout.schema +
+                                   ", Letters TEXT, FinalWord TEXT, Start INTEGER, OtherWords TEXT, c1 TEXT, s1 TEXT, "
+                                   "s2 TEXT, s3 TEXT, s4 TEXT, s5 TEXT, s6 TEXT, s7 TEXT, s8 TEXT)";
+        ASSERT_EQ(sqlite3_exec(app.levelDatabase, create.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        for (std::size_t i = 0; i < layout.ids.size(); ++i) {
+            const std::string insert = "INSERT INTO LevelInfo VALUES (" + std::to_string(layout.ids[i]) + ", '" +
+                                       rows[i][0] + "', '" + rows[i][1] + "', 0, '" + rows[i][2] +
+                                       "', '', '', '', '', '', '', '', '', '')";
+            ASSERT_EQ(sqlite3_exec(app.levelDatabase, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        DBGTLevel::clearCache();
+
+        engine::LogCapture capture;
+        const auto& levels = DBGTLevel::getAllLevelInfo();
+        ASSERT_EQ(levels.size(), layout.ids.size());
+        std::vector<std::string> expectedLines{"Database level opening"};
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            auto byId = DBGTLevel::create(layout.ids[i]);
+            EXPECT_EQ(levels[i]->levelId, layout.ids[i]);
+            EXPECT_EQ(levels[i]->letters, byId->letters) << "row " << i;
+            EXPECT_EQ(levels[i]->finalWord, byId->finalWord) << "row " << i;
+            EXPECT_EQ(levels[i]->otherWords, byId->otherWords) << "row " << i;
+            expectedLines.push_back("Level: " + std::to_string(byId->levelId) + " letters: " + byId->letters +
+                                    " final: " + byId->finalWord + " start: 0 other: " + byId->otherWords);
+            expectedLines.push_back("Database level info is got");
+        }
+        std::vector<std::string> lines(capture.lines().begin(),
+                                       capture.lines().begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                     capture.lines().size(), expectedLines.size())));
+        EXPECT_EQ(lines, expectedLines);
+    }
+    EXPECT_EQ(DBGTLevel::getAllLevelInfo()[3]->letters, "EXAT") << "the repeated id reads as its first row";
 }
 
 TEST_F(LevelStore, AFailingQueryGivesAnEmptyListAndALogLine) {
