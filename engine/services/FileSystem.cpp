@@ -76,6 +76,14 @@ std::optional<std::string> FileSystem::readText(const std::string& path) const {
 }
 
 bool FileSystem::writeAtomically(const std::string& target, const Bytes& data) const {
+    return writeThroughTemporary(target, data, true);
+}
+
+bool FileSystem::writeReplacing(const std::string& target, const Bytes& data) const {
+    return writeThroughTemporary(target, data, false);
+}
+
+bool FileSystem::writeThroughTemporary(const std::string& target, const Bytes& data, bool sync) const {
     // A name of its own for each write, so two writers of one target never share a file.
     std::string temporary = target + ".tmp-XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -97,7 +105,7 @@ bool FileSystem::writeAtomically(const std::string& target, const Bytes& data) c
         }
         written += static_cast<std::size_t>(n);
     }
-    bool synced = !fileStepFails(FileStep::Sync, target) && ::fsync(fd) == 0;
+    bool synced = !sync || (!fileStepFails(FileStep::Sync, target) && ::fsync(fd) == 0);
     if (!synced) {
         log("Cannot write %s: %s", target.c_str(), std::strerror(errno));
         ::close(fd);

@@ -39,10 +39,15 @@ public:
     // so a reader (or a killed process) sees the old file or the new one, never a torn one.
     bool writeAtomically(const std::string& fullPath, const Bytes& data) const;
     bool writeAtomically(const std::string& fullPath, const std::string& text) const;
+    // The same without syncing the data first: for files made again from the assets at every
+    // start, where a copy lost in a power cut costs nothing and a sync costs milliseconds.
+    bool writeReplacing(const std::string& fullPath, const Bytes& data) const;
     // Creates the directory and its parents; true when it exists afterwards.
     bool createDirectory(const std::string& fullPath) const;
 
 private:
+    bool writeThroughTemporary(const std::string& fullPath, const Bytes& data, bool sync) const;
+
     std::vector<std::string> assetRoots_;
     std::string writable_;
 };

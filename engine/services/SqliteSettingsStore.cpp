@@ -1,6 +1,7 @@
 // SqliteSettingsStore.cpp: loading, converting, and committing the settings table.
 #include "engine/services/SqliteSettingsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/services/FileFaults.h"
 #include "engine/services/FileSystem.h"
 
 namespace engine {
@@ -330,13 +332,22 @@ bool SqliteSettingsStore::createFresh(std::string& problem) {
     std::string result;
     std::string create = std::string("CREATE TABLE ") + tableName +
                          " (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
-    ok = ok && runPragma(db, create.c_str(), result, problem);
+    // The new file only takes the store's name once complete, so its steps need no syncs of
+    // their own (they cost a dozen at a first start); it is synced once, whole, below.
+    ok = ok && runPragma(db, "PRAGMA synchronous=OFF", result, problem);
     ok = ok && runPragma(db, "PRAGMA journal_mode=WAL", result, problem);
+    ok = ok && runPragma(db, create.c_str(), result, problem);
     if (!ok && problem.empty()) problem = db ? sqlite3_errmsg(db) : "out of memory";
     // Closing the only connection checkpoints the log into the file and removes it.
     if (sqlite3_close(db) != SQLITE_OK && ok) {
         problem = "cannot close the new file";
         ok = false;
+    }
+    if (ok) {
+        int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && !fileStepFails(FileStep::Sync, fresh) && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!ok) problem = "cannot sync the new file";
     }
     if (ok) {
         // A log left by an earlier file of the same name must not be replayed into this one.

@@ -20,9 +20,9 @@ constexpr const char* binaryFolder = "BinaryDatabase/";
 
 engine::FileSystem* files() { return engine::Runtime::current().files(); }
 
-// Copies an asset to a full destination path; nothing is written when the asset cannot be
-// read (an empty copy would be kept for ever).
-bool copyAsset(const std::string& asset, const std::string& destination) {
+// Copies an asset to a full destination path, synced first unless not `durable`; nothing is
+// written when the asset cannot be read (an empty copy would be kept for ever).
+bool copyAsset(const std::string& asset, const std::string& destination, bool durable = true) {
     engine::FileSystem* fs = files();
     if (!fs) return false;
     auto bytes = fs->readBytes(asset);
@@ -30,7 +30,7 @@ bool copyAsset(const std::string& asset, const std::string& destination) {
         engine::log("DB asset cannot be read %s", asset.c_str());
         return false;
     }
-    return fs->writeAtomically(destination, *bytes);
+    return durable ? fs->writeAtomically(destination, *bytes) : fs->writeReplacing(destination, *bytes);
 }
 
 // Whether SQLite reads the file as a level database: the check passes and the table answers.
@@ -156,8 +156,9 @@ void GameApplication::createEditableCopyOfDatabaseBinaryIfNeeded() {
     std::string folder = fs->writablePath() + binaryFolder;
     fs->createDirectory(folder);
     std::string group = "scores-" + getUserDomain() + ".sqlite";
-    copyAsset(folders::databasePath + group, folder + group);
-    copyAsset(folders::databasePath + habitatDatabaseName, folder + habitatDatabaseName);
+    // Made again at every start: not worth a sync each.
+    copyAsset(folders::databasePath + group, folder + group, false);
+    copyAsset(folders::databasePath + habitatDatabaseName, folder + habitatDatabaseName, false);
 }
 
 void GameApplication::initializeDatabase() {
