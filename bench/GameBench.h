@@ -1,0 +1,272 @@
+// GameBench: the whole game started headless on the built asset pack, set up as the runner
+// sets it up, for the benchmarks of frames, start-up, reports and memory.
+#pragma once
+
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/HeadlessDriver.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/services/FileSystem.h"
+#include "engine/services/HttpClient.h"
+#include "engine/services/RecordingAudio.h"
+#include "engine/services/SettingsStore.h"
+#include "game/app/Config.h"
+#include "game/app/GameApplication.h"
+#include "game/app/NativeEntryPoints.h"
+#include "game/puzzle/DBGTLevel.h"
+#include "host/desktop/DesktopHost.h"
+
+namespace gamebench {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+inline constexpr double frameBudgetNs = 1e9 / 60.0;
+
+inline double nanosecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+// The asset pack the build writes; TELLO_ASSETS in the environment overrides it.
+inline std::string assetRoot() {
+    if (const char* path = std::getenv("TELLO_ASSETS")) return std::string(path) + "/";
+    return std::string(TELLO_BENCH_ASSETS) + "/";
+}
+
+inline std::string shippedLevelDatabase() { return assetRoot() + "Database/Glyphtale.sqlite"; }
+
+class TemporaryDirectory {
+public:
+    explicit TemporaryDirectory(const std::string& label = "game") {
+        std::string pattern = (fs::temp_directory_path() / ("tello-bench-" + label + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data())) path_ = pattern + "/";
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    // Ends in "/"; empty when it could not be made.
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A loopback URL where nothing listens, so requests fail at once and never leave the machine.
+inline std::string refusingBaseUrl() {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bool bound = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (probe >= 0) ::close(probe);
+    return bound ? "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/" : "http://127.0.0.1:9/";
+}
+
+// Points the deployment's servers (reports, the catalogue) at loopback for this run; to be
+// called before the first game starts.
+inline void keepNetworkLocal() {
+    static TemporaryDirectory directory("deploy");
+    static const bool done = [] {
+        const std::string base = refusingBaseUrl();
+        const std::string path = directory.path() + "deployment.json";
+        std::ofstream(path) << "{\"reportingBaseUrl\": \"" << base << "reports/\", \"catalogueBaseUrl\": \"" << base
+                            << "catalogue/\"}\n";
+        Config::setOverrideFile(path);
+        return true;
+    }();
+    (void)done;
+}
+
+// Progress that takes a start straight to the home screen of normal play at `level`.
+inline host::DesktopHostConfig playedUpTo(int level) {
+    host::DesktopHostConfig config;
+    config.settings["initForFirstTimeKey"] = false;
+    config.settings["howToPlayTutorialKey"] = false;
+    config.settings["blowUpUnusefulLetterKey"] = false;
+    config.settings["useBombKey"] = false;
+    config.settings["glyphtaleLevelKey"] = level;
+    config.settings["GTMaxCompletedLevelKey"] = level;
+    config.settings["deviceUuid"] = std::string("bench-device");
+    return config;
+}
+
+// One headless game: runtime, files over the asset pack (and `overlay` roots searched
+// first), settings, recording audio, HTTP, the desktop host and the application object.
+// `launch` starts it as the platform would.
+class Game {
+public:
+    Game(const std::string& dataDirectory, host::DesktopHostConfig hostConfig, std::vector<std::string> overlay = {})
+        : runtime_(options()), driver(runtime_) {
+        keepNetworkLocal();
+        DBGTLevel::clearCache();
+        overlay.push_back(assetRoot());
+        runtime_.setFiles(std::make_unique<engine::FileSystem>(overlay, dataDirectory));
+        runtime_.setSettings(engine::SettingsStore::open(runtime_.files()->writablePath() + "settings.sqlite"));
+        runtime_.setAudio(std::make_unique<engine::RecordingAudio>(runtime_.clock()));
+        runtime_.setHttp(std::make_unique<engine::HttpClient>(runtime_.mainQueue()));
+        auto desktop =
+            std::make_unique<host::DesktopHost>(std::move(hostConfig), runtime_.clock(), runtime_.settings());
+        host = desktop.get();
+        runtime_.setHost(std::move(desktop));
+        entrypoints::registerAll();
+        driver.setAfterFrame([this] { host->tick(); });
+        application = std::make_unique<GameApplication>();
+        runtime_.director().setApplication(application.get());
+    }
+    ~Game() {
+        runtime_.director().setApplication(nullptr);
+        application.reset();
+        DBGTLevel::clearCache();
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    void launch() { runtime_.director().launch(); }
+    engine::Runtime& runtime() { return runtime_; }
+
+    // Runs frames until `done` holds, at most `limit` seconds of game time.
+    template <class Condition>
+    bool runUntil(Condition done, double limit = 30) {
+        for (double waited = 0; waited <= limit; waited += 1.0 / 60) {
+            if (done()) return true;
+            driver.frames(1);
+            log.clear();
+        }
+        return done();
+    }
+
+    // The game's diagnostic lines, kept off the terminal (cleared as the benches go).
+    engine::LogCapture log;
+
+private:
+    static engine::RuntimeOptions options() {
+        engine::RuntimeOptions o;
+        o.frameSize = {720, 1280};
+        o.headless = true;
+        o.seed = 1;
+        return o;
+    }
+
+    engine::Runtime runtime_;
+
+public:
+    engine::HeadlessDriver driver;
+    host::DesktopHost* host = nullptr;
+    std::unique_ptr<GameApplication> application;
+};
+
+// Times frames one by one, with or without drawing them at 720 x 1280, and reports the mean
+// and the worst as fractions of the frame budget.
+class FrameTimer {
+public:
+    FrameTimer(Game& game, bool draw) : game_(game) {
+        if (draw) renderer_ = std::make_unique<engine::SoftwareRenderer>(720, 1280);
+    }
+
+    // Two frames, not counted: the first drawing decodes and uploads the pictures.
+    void warmUp() {
+        for (int i = 0; i < 2; ++i) frame();
+        total_ = worst_ = 0;
+        count_ = 0;
+    }
+
+    // One frame; returns its nanoseconds.
+    double frame() {
+        auto start = Clock::now();
+        game_.driver.frames(1);
+        if (renderer_) {
+            renderer_->beginFrame(engine::Color4{0, 0, 0, 255});
+            game_.runtime().director().drawScene(*renderer_);
+            renderer_->endFrame();
+        }
+        double took = nanosecondsSince(start);
+        game_.log.clear();
+        total_ += took;
+        worst_ = std::max(worst_, took);
+        ++count_;
+        return took;
+    }
+
+    void report(benchmark::State& state) const {
+        if (count_ == 0) return;
+        state.counters["budget_%"] = 100.0 * total_ / static_cast<double>(count_) / frameBudgetNs;
+        state.counters["worst_budget_%"] = 100.0 * worst_ / frameBudgetNs;
+    }
+
+private:
+    Game& game_;
+    std::unique_ptr<engine::SoftwareRenderer> renderer_;
+    double total_ = 0, worst_ = 0;
+    long count_ = 0;
+};
+
+// This program's own file, to run a measurement in a process of its own.
+inline std::string selfPath() {
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).string();
+}
+
+// Runs this program with `arguments` (words without spaces) and returns what it printed on
+// standard output; empty when it could not run or failed.
+inline std::string runSelf(const std::string& arguments) {
+    std::string command = selfPath() + " " + arguments;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string out;
+    char buffer[256];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    return ::pclose(pipe) == 0 ? out : std::string{};
+}
+
+// The number after `key` in `text` ("key value" lines); negative when absent.
+inline double valueAfter(const std::string& text, const std::string& key) {
+    auto at = text.find(key + " ");
+    return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + key.size() + 1, nullptr);
+}
+
+// The resident set size of this process, in bytes (0 when unknown).
+inline double residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) * 1024.0;
+    }
+    return 0;
+}
+
+// Copies the shipped level database to `path` and runs `sql` on the copy.
+inline bool levelDatabaseCopy(const std::string& path, const std::string& sql) {
+    std::error_code error;
+    fs::copy_file(shippedLevelDatabase(), path, fs::copy_options::overwrite_existing, error);
+    if (error) return false;
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+              (sql.empty() || sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK);
+    sqlite3_close(db);
+    return ok;
+}
+
+}  // namespace gamebench
