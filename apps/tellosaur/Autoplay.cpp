@@ -96,7 +96,9 @@ private:
     // --- frames and waiting ---
 
     // One frame, timed; false once the level has gone too long without progress.
-    bool frame() { return timedFrame([this] { driver_.frames(1); }); }
+    bool frame() {
+        return timedFrame([this] { driver_.frames(1); });
+    }
 
     // `runFrame` runs exactly one frame.
     template <class RunFrame>
@@ -371,8 +373,8 @@ private:
             if (!other.empty()) {
                 if (!formWord(panel, other, false, level)) return false;
                 if (!waitUntil("the other word's feedback", [&] {
-                        return gone() ||
-                               (!handle->wordPending && tilesAtHome(*handle.get()).size() == tilesInPlay(*handle.get()).size());
+                        return gone() || (!handle->wordPending &&
+                                          tilesAtHome(*handle.get()).size() == tilesInPlay(*handle.get()).size());
                     }))
                     return false;
                 if (gone()) return true;
@@ -394,7 +396,8 @@ private:
             if (!waitUntil("the word's judging", [&] { return !handle || !handle->wordPending; })) return false;
             if (!handle) return true;
             Letter* tile = chooseTile(panel, word[i]);
-            if (!tile) return fail("level " + std::to_string(level.levelIndex) + ": no tile " + word[i] + " for " + word);
+            if (!tile)
+                return fail("level " + std::to_string(level.levelIndex) + ": no tile " + word[i] + " for " + word);
             engine::Weak<Letter> picked(tile);
             const char letter = tile->letter;
             if (!tap(tile, "a tile")) return false;
@@ -518,8 +521,8 @@ private:
     // --- the report ---
 
     void printLevel(const PlayedLevel& level) {
-        out_ << "autoplay: level " << level.levelIndex << (level.story ? " (opening story)" : "")
-             << " won, words " << joined(level.words, " ");
+        out_ << "autoplay: level " << level.levelIndex << (level.story ? " (opening story)" : "") << " won, words "
+             << joined(level.words, " ");
         if (!level.aids.empty()) out_ << ", " << joined(level.aids, " ");
         char rss[32];
         std::snprintf(rss, sizeof rss, "%.1f", megabytes(residentKilobytes()));
@@ -562,8 +565,8 @@ private:
 }  // namespace
 
 int AutoplayReport::levelsWon(bool story) const {
-    return static_cast<int>(
-        std::count_if(levels.begin(), levels.end(), [story](const PlayedLevel& l) { return l.won && l.story == story; }));
+    return static_cast<int>(std::count_if(levels.begin(), levels.end(),
+                                          [story](const PlayedLevel& l) { return l.won && l.story == story; }));
 }
 
 AutoplayReport autoplay(engine::Runtime& runtime, const AutoplaySettings& settings, const AutoplayHooks& hooks,

@@ -2,8 +2,8 @@
 // from a fresh start, a later run through the home screen, the guard against a stuck level.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -147,9 +147,9 @@ TEST(AutoplayOptions, ParseAndRefuse) {
     EXPECT_EQ(options->shots, "out");
     EXPECT_EQ(options->shotSize, (engine::Size{360, 640}));
     const std::vector<std::vector<const char*>> bad = {
-        {"tellosaur", "--autoplay", "0"},     {"tellosaur", "--autoplay", "-2"},
-        {"tellosaur", "--autoplay", "ten"},   {"tellosaur", "--autoplay"},
-        {"tellosaur", "--shots", "out"},      {"tellosaur", "--autoplay", "1", "--shot-size", "10x10"},
+        {"tellosaur", "--autoplay", "0"},        {"tellosaur", "--autoplay", "-2"},
+        {"tellosaur", "--autoplay", "ten"},      {"tellosaur", "--autoplay"},
+        {"tellosaur", "--shots", "out"},         {"tellosaur", "--autoplay", "1", "--shot-size", "10x10"},
         {"tellosaur", "--shot-size", "360x640"},
     };
     for (const auto& argv : bad)
