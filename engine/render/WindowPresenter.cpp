@@ -224,6 +224,12 @@ std::unique_ptr<WindowPresenter> WindowPresenter::open(Size frameSize, const std
     const int width = whole(frameSize.width), height = whole(frameSize.height);
     if (width <= 0 || height <= 0) return fail("the frame has no pixels");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+    // Without a display SDL may fall back to a driver that shows nothing: that is no window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) == "offscreen" || std::string(driver) == "dummy") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail(std::string("no display (video driver ") + (driver ? driver : "none") + ")");
+    }
     // From here the state's clean-up also closes the video subsystem again.
     auto state = std::make_unique<State>();
     state->frame = Size{static_cast<float>(width), static_cast<float>(height)};
