@@ -310,11 +310,11 @@ bool HttpClient::download(const std::string& url, const std::string& writableDir
                           std::function<void(const std::string& fileName)> onSuccess,
                           std::function<void(const std::string& fileName)> onFailure) {
     if (!isSafeFileName(fileName)) {
-        log("HttpClient: download of %s refused: bad file name \"%s\"", url.c_str(), fileName.c_str());
+        log("HttpClient: download of %s refused: bad file name \"%s\"", forLog(url).c_str(), fileName.c_str());
         return false;
     }
     if (writableDirectory.empty()) {
-        log("HttpClient: download of %s refused: no writable directory", url.c_str());
+        log("HttpClient: download of %s refused: no writable directory", forLog(url).c_str());
         return false;
     }
     std::string path = writableDirectory;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string_view>
 #include <utility>
@@ -22,7 +23,8 @@ namespace {
 // Property lists from outside may nest without bound; deeper than this is refused.
 constexpr int maxDepth = 64;
 // A binary list may name one object from many places, and the parser copies it for each: a
-// list of a few hundred bytes could unfold into billions of values. More than this is refused.
+// list of a few hundred bytes could unfold into billions of values. Values beyond a small
+// multiple of the bytes (what sharing equal texts gives), or beyond 2^20, are refused.
 constexpr std::uint64_t maxValues = std::uint64_t{1} << 20;
 
 std::uint64_t bigEndian(const std::uint8_t* at, std::size_t width) {
@@ -31,9 +33,10 @@ std::uint64_t bigEndian(const std::uint8_t* at, std::size_t width) {
     return value;
 }
 
-// Whether a binary list unfolds into at most `maxValues` values nested at most `maxDepth`
-// deep, and names no object inside itself. Measured on the object table alone, each object
-// once, before the parser (which would recurse and copy without bound) sees the bytes.
+// Whether a binary list unfolds into a bounded number of values nested at most `maxDepth`
+// deep, names no object inside itself, and keys its dictionaries with texts free of NUL bytes
+// (libplist aborts the program on reading such a key). Measured on the object table alone,
+// each object once, before the parser (which would recurse and copy without bound) sees it.
 bool binaryShapeIsBounded(const Bytes& bytes) {
     constexpr std::size_t trailerSize = 32;
     if (bytes.size() < 8 + trailerSize) return false;
@@ -45,28 +48,40 @@ bool binaryShapeIsBounded(const Bytes& bytes) {
     if (offsetWidth < 1 || offsetWidth > 8 || refWidth < 1 || refWidth > 8 || count == 0 || root >= count ||
         tableAt > end || count > (end - tableAt) / offsetWidth)
         return false;
+    const std::uint64_t valueLimit = std::min<std::uint64_t>(maxValues, 16 * std::uint64_t{bytes.size()} + 4096);
 
-    // An object's references: where they start and how many there are; none for a leaf.
-    auto references = [&](std::uint64_t index, std::uint64_t& first, std::uint64_t& total) {
+    // One object: its kind (the marker's high half), its size and where its contents start.
+    struct Object {
+        unsigned kind = 0;
+        std::uint64_t size = 0, at = 0;
+    };
+    auto object = [&](std::uint64_t index, Object& o) {
         std::uint64_t at = bigEndian(bytes.data() + tableAt + index * offsetWidth, offsetWidth);
         if (at < 8 || at >= end) return false;
-        std::uint8_t marker = bytes[at];
-        unsigned kind = marker >> 4;
-        total = 0;
-        if (kind < 0xA || kind > 0xD) return true;  // not a container
-        std::uint64_t size = marker & 0x0F;
-        ++at;
-        if (size == 0x0F) {
-            if (at >= end || (bytes[at] & 0xF0) != 0x10 || (bytes[at] & 0x0F) > 3) return false;
-            std::size_t width = std::size_t{1} << (bytes[at] & 0x0F);
-            if (end - at - 1 < width) return false;
-            size = bigEndian(bytes.data() + at + 1, width);
-            at += 1 + width;
+        o.kind = bytes[at] >> 4;
+        o.size = bytes[at] & 0x0F;
+        o.at = at + 1;
+        bool sized = (o.kind >= 0x4 && o.kind <= 0x7) || (o.kind >= 0xA && o.kind <= 0xD);
+        if (o.size == 0x0F && sized) {
+            if (o.at >= end || (bytes[o.at] & 0xF0) != 0x10 || (bytes[o.at] & 0x0F) > 3) return false;
+            std::size_t width = std::size_t{1} << (bytes[o.at] & 0x0F);
+            if (end - o.at - 1 < width) return false;
+            o.size = bigEndian(bytes.data() + o.at + 1, width);
+            o.at += 1 + width;
         }
-        std::uint64_t refs = kind == 0xD ? 2 * size : size;
-        if (size > end || refs > (end - at) / refWidth) return false;
-        first = at;
-        total = refs;
+        return true;
+    };
+    auto isContainer = [](const Object& o) { return o.kind >= 0xA && o.kind <= 0xD; };
+    // A key: ASCII (0x5) or UTF-16 (0x6) text, all of it inside the file, without a NUL.
+    auto isKey = [&](std::uint64_t index) {
+        Object o;
+        if (!object(index, o) || (o.kind != 0x5 && o.kind != 0x6)) return false;
+        std::uint64_t unit = o.kind == 0x5 ? 1 : 2;
+        if (o.size > (end - o.at) / unit) return false;
+        for (std::uint64_t i = 0; i < o.size; ++i) {
+            bool nul = bytes[o.at + i * unit] == 0 && (unit == 1 || bytes[o.at + i * unit + 1] == 0);
+            if (nul) return false;
+        }
         return true;
     };
 
@@ -75,18 +90,29 @@ bool binaryShapeIsBounded(const Bytes& bytes) {
     std::vector<std::uint64_t> values(count, 1);
     std::vector<std::uint32_t> depth(count, 1);
     struct Frame {
-        std::uint64_t index, first, total, next;
+        std::uint64_t index, first, total, keys, next;
     };
     std::vector<Frame> stack;
     // Every reference is looked at once per object; a table that makes that large is refused.
     std::uint64_t budget = 16 * static_cast<std::uint64_t>(bytes.size()) + 1024;
     auto enter = [&](std::uint64_t index) {
-        Frame frame{index, 0, 0, 0};
-        if (!references(index, frame.first, frame.total) || frame.total > budget) return false;
+        Object o;
+        if (!object(index, o)) return false;
+        Frame frame{index, o.at, 0, 0, 0};
+        if (isContainer(o)) {
+            frame.keys = o.kind == 0xD ? o.size : 0;
+            frame.total = o.kind == 0xD ? 2 * o.size : o.size;
+            if (o.size > end || frame.total > (end - o.at) / refWidth || frame.total > budget) return false;
+        }
         budget -= frame.total;
         state[index] = Open;
         stack.push_back(frame);
         return stack.size() <= static_cast<std::size_t>(maxDepth) + 1;
+    };
+    auto add = [&](std::uint64_t parent, std::uint64_t child) {
+        values[parent] = std::min(values[parent] + values[child], valueLimit + 1);
+        depth[parent] = std::max(depth[parent], depth[child] + 1);
+        return values[parent] <= valueLimit && depth[parent] <= static_cast<std::uint32_t>(maxDepth) + 1;
     };
     if (!enter(root)) return false;
     while (!stack.empty()) {
@@ -95,22 +121,15 @@ bool binaryShapeIsBounded(const Bytes& bytes) {
             state[top.index] = Done;
             std::uint64_t index = top.index;
             stack.pop_back();
-            if (!stack.empty()) {
-                std::uint64_t parent = stack.back().index;
-                values[parent] = std::min(values[parent] + values[index], maxValues + 1);
-                depth[parent] = std::max(depth[parent], depth[index] + 1);
-                if (values[parent] > maxValues || depth[parent] > static_cast<std::uint32_t>(maxDepth) + 1) return false;
-            }
+            if (!stack.empty() && !add(stack.back().index, index)) return false;
             continue;
         }
         std::uint64_t child = bigEndian(bytes.data() + top.first + top.next * refWidth, refWidth);
+        bool key = top.next < top.keys;
         ++top.next;
-        if (child >= count || state[child] == Open) return false;
+        if (child >= count || state[child] == Open || (key && !isKey(child))) return false;
         if (state[child] == Done) {
-            values[top.index] = std::min(values[top.index] + values[child], maxValues + 1);
-            depth[top.index] = std::max(depth[top.index], depth[child] + 1);
-            if (values[top.index] > maxValues || depth[top.index] > static_cast<std::uint32_t>(maxDepth) + 1)
-                return false;
+            if (!add(top.index, child)) return false;
             continue;
         }
         if (!enter(child)) return false;
@@ -183,13 +202,17 @@ std::optional<Value> toValue(plist_t node, int depth) {
             plist_get_real_val(node, &d);
             return Value(d);
         }
-        case PLIST_STRING:
+        case PLIST_STRING: {
+            // Read in place: libplist's copying getter aborts the process on a text that holds
+            // a NUL byte, which a binary list can. Such a text ends at its first NUL here.
+            std::uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            if (!text) return Value(std::string());
+            return Value(std::string(text, ::strnlen(text, static_cast<std::size_t>(length))));
+        }
         case PLIST_KEY: {
             char* text = nullptr;
-            if (plist_get_node_type(node) == PLIST_STRING)
-                plist_get_string_val(node, &text);
-            else
-                plist_get_key_val(node, &text);
+            plist_get_key_val(node, &text);
             std::string s = text ? text : "";
             std::free(text);
             return Value(std::move(s));

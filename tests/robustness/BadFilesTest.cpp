@@ -253,6 +253,35 @@ std::string unfoldingBinary(int levels) {
     return out + trailer;
 }
 
+// A binary catalogue of one record under `key` (libplist's own readers end the program on a
+// text or a key that holds a NUL byte, which a binary list can).
+std::string binaryCatalogue(const std::string& key, const std::string& record) {
+    std::string out = "bplist00";
+    std::vector<std::size_t> offsets;
+    auto ascii = [&](const std::string& text) {
+        offsets.push_back(out.size());
+        out += static_cast<char>(0x50 | 0x0F);
+        out += static_cast<char>(0x10);
+        out += static_cast<char>(text.size());
+        out += text;
+    };
+    offsets.push_back(out.size());  // 0: the top dictionary, zemaad -> 2
+    out += "\xD1\x01\x02";
+    ascii(catalogue::gamesKey);       // 1
+    offsets.push_back(out.size());  // 2: the games, g -> 4
+    out += "\xD1\x03\x04";
+    ascii(key);                       // 3
+    ascii(record);                    // 4
+    std::size_t table = out.size();
+    for (std::size_t offset : offsets) out += static_cast<char>(offset);
+    std::string trailer(32, '\0');
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = static_cast<char>(offsets.size());
+    trailer[31] = static_cast<char>(table);
+    return out + trailer;
+}
+
 std::string manyRecords(int count) {
     std::string body = "<dict><key>zemaad</key><dict>";
     for (int i = 0; i < count; ++i)
@@ -292,8 +321,21 @@ INSTANTIATE_TEST_SUITE_P(
                                                         "</dict></dict>"); },
                                     false},
                       CatalogueCase{"nestedAMillionDeep", [] { return nested(1'000'000); }, true},
-                      CatalogueCase{"unfoldsIntoBillions", [] { return unfoldingBinary(31); }, true}),
+                      CatalogueCase{"unfoldsIntoBillions", [] { return unfoldingBinary(31); }, true},
+                      CatalogueCase{"keyHoldingANul",
+                                    [] { return binaryCatalogue(std::string("g\0h", 3), "One,com.example.one,o.png,9"); },
+                                    true}),
     [](const auto& test) { return test.param.name; });
+
+TEST_F(ReturningPlayer, ABinaryCatalogueRecordHoldingANulReadsUpToIt) {
+    replaceAsset(folders::plistPath + catalogue::fileName,
+                 binaryCatalogue("g", std::string("One,com.example.one\0,one.png,9", 31)));
+    start();
+    AdsManager::sharedManager()->init();
+    ASSERT_EQ(AdsManager::sharedManager()->adsList.size(), 1u);
+    EXPECT_EQ(AdsManager::sharedManager()->getAdsBundleId(0), "com.example.one");
+    EXPECT_EQ(AdsManager::sharedManager()->adsList[0].size(), 2u) << "the record ends at the NUL";
+}
 
 TEST_F(ReturningPlayer, AHugeCatalogueIsReadWhole) {
     replaceAsset(folders::plistPath + catalogue::fileName, manyRecords(5000));

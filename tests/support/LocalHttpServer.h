@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,12 +26,15 @@ enum class Reply {
     Hang,          // reads the request and never answers
     Endless,       // a 200 with no length and a body that never ends
     CloseMidBody,  // announces twice the body, sends the body, closes
+    Reset,         // reads the request and resets the connection
+    Sized,         // a 200 announcing `size` bytes of body and sending them, made up as it goes
 };
 
 struct Route {
     int status = 200;
     std::string body;
     Reply reply = Reply::Answer;
+    std::size_t size = 0;  // for Sized
 };
 
 class LocalHttpServer {
@@ -65,6 +69,12 @@ public:
     void route(const std::string& path, Route reply) {
         std::lock_guard<std::mutex> lock(mutex_);
         routes_[path] = std::move(reply);
+    }
+    // Answers every target that starts with `prefix` and has no route of its own (queries
+    // included), the longest prefix first.
+    void routePrefix(const std::string& prefix, Route reply) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        prefixRoutes_[prefix] = std::move(reply);
     }
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
@@ -190,7 +200,16 @@ private:
                 ++requests_;
                 targets_.push_back(path);
                 auto found = routes_.find(path);
-                if (found != routes_.end()) reply = found->second;
+                if (found != routes_.end()) {
+                    reply = found->second;
+                } else {
+                    for (auto it = prefixRoutes_.rbegin(); it != prefixRoutes_.rend(); ++it) {
+                        if (path.rfind(it->first, 0) == 0) {
+                            reply = it->second;
+                            break;
+                        }
+                    }
+                }
             }
             arrived_.notify_all();
 
@@ -216,6 +235,22 @@ private:
                     sendAll(socket, status + "Content-Length: " + std::to_string(2 * reply.body.size()) + "\r\n\r\n" +
                                         reply.body);
                     return;
+                case Reply::Reset: {
+                    // Closing with a zero linger time sends a reset instead of an orderly end.
+                    linger abort{1, 0};
+                    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                    return;
+                }
+                case Reply::Sized: {
+                    if (!sendAll(socket, status + "Content-Length: " + std::to_string(reply.size) + "\r\n\r\n")) return;
+                    std::string chunk(std::size_t{64} * 1024, 'y');
+                    for (std::size_t left = reply.size; left > 0;) {
+                        std::size_t part = std::min(left, chunk.size());
+                        if (!sendAll(socket, chunk.substr(0, part))) return;
+                        left -= part;
+                    }
+                    break;
+                }
             }
         }
     }
@@ -229,6 +264,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::map<std::string, Route> routes_;
+    std::map<std::string, Route> prefixRoutes_;
     int requests_ = 0;
     std::vector<std::string> targets_;
     std::vector<std::thread> connectionThreads_;
