@@ -90,6 +90,9 @@ public:
     // Sets the moment up; the empty text when it is ready.
     virtual std::string prepare() = 0;
     virtual bool beforeFrame() = 0;
+    // Whether the moment is what it should be in the frame just run (its share of the timed
+    // frames is reported as busy_%).
+    virtual bool busy() const = 0;
     Game& game() { return *started_.game; }
 
 protected:
@@ -139,6 +142,8 @@ public:
         return true;
     }
 
+    bool busy() const override { return panel_->hintRepeating && panel_->wordPending; }
+
 private:
     GlyphtalePanel* panel_ = nullptr;
     const std::string word_ = "YCKOBMR";
@@ -169,6 +174,11 @@ public:
         return panel_->dialogueLabel.get() != nullptr;
     }
 
+    bool busy() const override {
+        const DynamicLabel* label = panel_->dialogueLabel.get();
+        return label && !label->isFinished();
+    }
+
 private:
     GlyphtalePanel* panel_ = nullptr;
 };
@@ -196,6 +206,11 @@ public:
         if (!panel_ || panel_->levelIndex != sceneLevel) return false;
         panel_->loadGameWin(0);
         return panel_->childByName("livePest") != nullptr;
+    }
+
+    bool busy() const override {
+        GlyphtalePanel* panel = GlyphtalePanel::sharedManager();
+        return panel && (panel->childByName("livePest") || panel->childByName("deadPest"));
     }
 
 private:
@@ -241,8 +256,14 @@ public:
         game().driver.frames(1);
         const float page = 495 * s;
         startDrag({W * 0.5f, H * 0.5f - 220 * s + page * 0.5f}, {-9, 0}, 40);
-        return {};
+        scroll_ = levels->scrollView.get();
+        return scroll_ ? std::string{} : "no strip";
     }
+
+    bool busy() const override { return scroll_->isDragging(); }
+
+private:
+    engine::ScrollView* scroll_ = nullptr;
 };
 
 // The back key's quit panel over the home screen, its list of ten games dragged.
@@ -255,8 +276,14 @@ public:
         QuitPromoPanel* panel = QuitPromoPanel::sharedManager();
         if (!panel || panel->tableCellCount(panel->gameTable.get()) != 10) return "no quit panel with 10 cards";
         startDrag({W * 0.5f, H * 0.5f}, {0, 12}, 30);
+        table_ = panel->gameTable.get();
         return {};
     }
+
+    bool busy() const override { return table_->isDragging(); }
+
+private:
+    engine::TableView* table_ = nullptr;
 };
 
 template <class M>
@@ -270,14 +297,17 @@ void BM_Frame(benchmark::State& state, bool draw) {
     gamebench::FrameTimer timer(moment.game(), draw);
     // The pictures' first decoding and upload stay out of the figures.
     timer.warmUp();
+    long busyFrames = 0;
     for (auto _ : state) {
         if (!moment.beforeFrame()) {
             state.SkipWithError("the moment could not go on");
             break;
         }
         state.SetIterationTime(timer.frame() / 1e9);
+        busyFrames += moment.busy() ? 1 : 0;
     }
     timer.report(state);
+    state.counters["busy_%"] = 100.0 * static_cast<double>(busyFrames) / static_cast<double>(state.iterations());
 }
 
 // 30 s of game time for logic, 6 s drawn.

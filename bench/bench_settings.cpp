@@ -1,6 +1,7 @@
-// One settings write and flush (setInt + flush) beside the same one-row commit made straight
-// on SQLite with the same pragmas: p50 and p99 of each and their ratio (target: ratio ≤ 1.5,
-// p99 under 1 % of the 16.7 ms frame).
+// One settings write and flush beside the same one-row commit made straight on SQLite with
+// the same pragmas: p50 and p99 of each and their ratio (target: ratio ≤ 1.5, p99 under 1 %
+// of the 16.7 ms frame) — the store's setInt + flush, and the game's accessor
+// GlyphtalePanel::setCoin on the main thread of a running engine.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/Runtime.h"
 #include "engine/services/SettingsStore.h"
+#include "game/puzzle/GlyphtalePanel.h"
 
 namespace {
 
@@ -86,15 +89,15 @@ double percentile(std::vector<double> samples, double fraction) {
     return *at;
 }
 
-void BM_SettingsSetIntAndFlush(benchmark::State& state) {
-    TemporaryDirectory directory;
-    auto store = engine::SettingsStore::open(directory.path() + "/settings.db");
-    RawCommit raw(directory.path() + "/raw.db");
-    if (directory.path().empty() || !raw.ready()) {
+// Times `write` (the store's side, given the value to write) beside the raw commit of the
+// same key, alternating which goes first, and reports both distributions.
+template <class Write>
+void compareWithRawCommit(benchmark::State& state, const std::string& directory, const std::string& key, Write write) {
+    RawCommit raw(directory + "/raw.db");
+    if (directory.empty() || !raw.ready()) {
         state.SkipWithError("cannot set up the temporary stores");
         return;
     }
-    const std::string key = "glyphtaleLevelKey";
     std::vector<double> storeNs, rawNs;
     int value = 0;
     using Clock = std::chrono::steady_clock;
@@ -105,8 +108,7 @@ void BM_SettingsSetIntAndFlush(benchmark::State& state) {
         bool ok = true;
         if (value % 2 == 0) {
             a = Clock::now();
-            store->setInt(key, value);
-            ok = store->flush();
+            ok = write(value);
             b = Clock::now();
             ok = raw.write(key, value) && ok;
             c = Clock::now();
@@ -116,8 +118,7 @@ void BM_SettingsSetIntAndFlush(benchmark::State& state) {
             a = Clock::now();
             ok = raw.write(key, value);
             b = Clock::now();
-            store->setInt(key, value);
-            ok = store->flush() && ok;
+            ok = write(value) && ok;
             c = Clock::now();
             rawNs.push_back(std::chrono::duration<double, std::nano>(b - a).count());
             storeNs.push_back(std::chrono::duration<double, std::nano>(c - b).count());
@@ -140,7 +141,30 @@ void BM_SettingsSetIntAndFlush(benchmark::State& state) {
     state.counters["ratio_p99"] = rawP99 > 0 ? storeP99 / rawP99 : 0;
     state.counters["p99_frame_%"] = 100.0 * storeP99 / frameBudgetNs;
 }
+
+void BM_SettingsSetIntAndFlush(benchmark::State& state) {
+    TemporaryDirectory directory;
+    auto store = engine::SettingsStore::open(directory.path() + "/settings.db");
+    compareWithRawCommit(state, directory.path(), "glyphtaleLevelKey", [&](int value) {
+        store->setInt("glyphtaleLevelKey", value);
+        return store->flush();
+    });
+}
 BENCHMARK(BM_SettingsSetIntAndFlush)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The game's coin accessor: a write and its flush through the running engine's store.
+void BM_SetCoinOnTheMainThread(benchmark::State& state) {
+    TemporaryDirectory directory;
+    engine::RuntimeOptions options;
+    options.seed = 1;
+    engine::Runtime runtime(options);
+    runtime.setSettings(engine::SettingsStore::open(directory.path() + "/settings.db"));
+    compareWithRawCommit(state, directory.path(), "gtTotalCoinKey", [](int value) {
+        GlyphtalePanel::setCoin(value);
+        return GlyphtalePanel::getCoin() == value;
+    });
+}
+BENCHMARK(BM_SetCoinOnTheMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
