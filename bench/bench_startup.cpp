@@ -28,6 +28,8 @@ constexpr const char* prepareFlag = "--prepare";
 // launch the opening story it hands over to). With `prepare`, plays up to level 10 first
 // (not timed), leaving an existing data directory behind.
 int startOnce(const std::string& directory, bool prepare) {
+    // The benchmark's own set-up (the loopback servers' settings) stays out of the time.
+    gamebench::keepNetworkLocal();
     const auto start = Clock::now();
     {
         gamebench::Game game(directory, prepare ? gamebench::playedUpTo(10) : host::DesktopHostConfig{});
@@ -49,6 +51,20 @@ double childStart(const std::string& directory) {
     return gamebench::valueAfter(gamebench::runSelf(std::string(startOnceFlag) + " " + directory), "startup_ns");
 }
 
+// The level database copied the way the start copies it (read, written beside its place,
+// synced, renamed); its nanoseconds, or a negative number when it failed.
+double copyLevelDatabase() {
+    gamebench::TemporaryDirectory data("copy");
+    engine::FileSystem files({gamebench::assetRoot()}, data.path());
+    auto start = Clock::now();
+    auto bytes = files.readBytes("Database/Glyphtale.sqlite");
+    const bool ok = bytes && files.writeAtomically(data.path() + "Glyphtale.sqlite", *bytes);
+    const double took = nanosecondsSince(start);
+    return ok ? took : -1;
+}
+
+// Each iteration one start and, alternately before and after it, one copy of the level
+// database, so both meet the disk in the same state.
 void BM_ColdStart(benchmark::State& state, bool fresh) {
     gamebench::TemporaryDirectory existing("existing");
     const std::string prepared =
@@ -58,39 +74,42 @@ void BM_ColdStart(benchmark::State& state, bool fresh) {
         state.SkipWithError("cannot prepare an existing data directory");
         return;
     }
-    double total = 0, worst = 0;
+    double total = 0, worst = 0, copies = 0;
+    long round = 0;
     for (auto _ : state) {
         gamebench::TemporaryDirectory data("fresh");
+        double copy = round % 2 == 0 ? copyLevelDatabase() : 0;
         const double took = childStart(fresh ? data.path() : existing.path());
-        if (took < 0) {
-            state.SkipWithError("the game did not start");
+        if (round++ % 2 == 1) copy = copyLevelDatabase();
+        if (took < 0 || copy < 0) {
+            state.SkipWithError("the game did not start, or the copy failed");
             break;
         }
         total += took;
+        copies += copy;
         worst = std::max(worst, took);
         state.SetIterationTime(took / 1e9);
     }
-    state.counters["mean_ms"] = total / static_cast<double>(state.iterations()) / 1e6;
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["mean_ms"] = total / n / 1e6;
     state.counters["worst_ms"] = worst / 1e6;
+    state.counters["copy_ms"] = copies / n / 1e6;
+    state.counters["ratio_to_copy"] = copies > 0 ? total / copies : 0;
 }
-BENCHMARK_CAPTURE(BM_ColdStart, fresh, true)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ColdStart, existing, false)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ColdStart, fresh, true)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ColdStart, existing, false)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The level database copied the way the start copies it, and with a plain file copy.
+// The copy alone, synced as the start does it and as a plain file copy.
 void BM_CopyLevelDatabase(benchmark::State& state) {
     double durable = 0, plain = 0;
     for (auto _ : state) {
+        const double took = copyLevelDatabase();
         gamebench::TemporaryDirectory data("copy");
-        engine::FileSystem files({gamebench::assetRoot()}, data.path());
         auto start = Clock::now();
-        auto bytes = files.readBytes("Database/Glyphtale.sqlite");
-        const bool ok = bytes && files.writeAtomically(data.path() + "Glyphtale.sqlite", *bytes);
-        const double took = nanosecondsSince(start);
-        start = Clock::now();
         std::error_code error;
         gamebench::fs::copy_file(gamebench::shippedLevelDatabase(), data.path() + "plain.sqlite", error);
         plain += nanosecondsSince(start);
-        if (!ok || error) {
+        if (took < 0 || error) {
             state.SkipWithError("cannot copy the level database");
             break;
         }

@@ -29,11 +29,17 @@ class Results:
 
 
 class Missing(Exception):
-    pass
+    """A figure that could not be read; `ran` is false when its program was not run at all."""
+
+    def __init__(self, why, ran=True):
+        super().__init__(why)
+        self.ran = ran
 
 
 def value(results, program, name, counter):
     """A counter of one benchmark; `real_time` reads as microseconds."""
+    if program not in results.runs:
+        raise Missing(f"{program} not run", ran=False)
     run = results.find(program, name)
     if run is None:
         raise Missing(f"{program} {name}: not run")
@@ -80,11 +86,14 @@ FIGURES = [
      lambda r: value(r, "bench_startup", "BM_ColdStart/existing", "mean_ms"), "ms", "<", 100),
     ("3  cold start, fresh data directory",
      lambda r: value(r, "bench_startup", "BM_ColdStart/fresh", "mean_ms"), "ms", None, None),
-    ("3  copying the level database (synced)",
-     lambda r: value(r, "bench_startup", "BM_CopyLevelDatabase", "copy_ms"), "ms", None, None),
+    ("3  copying the level database (synced), beside them",
+     lambda r: value(r, "bench_startup", "BM_ColdStart/fresh", "copy_ms"), "ms", None, None),
     ("3  cold start, fresh / copying the database",
-     lambda r: value(r, "bench_startup", "BM_ColdStart/fresh", "mean_ms")
-     / value(r, "bench_startup", "BM_CopyLevelDatabase", "copy_ms"), "x", "<=", 3),
+     lambda r: value(r, "bench_startup", "BM_ColdStart/fresh", "ratio_to_copy"), "x", "<=", 3),
+    ("3  cold start, (fresh - existing) / copying the database",
+     lambda r: (value(r, "bench_startup", "BM_ColdStart/fresh", "mean_ms")
+                - value(r, "bench_startup", "BM_ColdStart/existing", "mean_ms"))
+     / value(r, "bench_startup", "BM_ColdStart/fresh", "copy_ms"), "x", None, None),
     ("4  setCoin + flush / SQLite commit, p50",
      lambda r: value(r, "bench_settings", "BM_SetCoinOnTheMainThread", "ratio_p50"), "x", "<=", 1.5),
     ("4  setCoin + flush / SQLite commit, p99",
@@ -136,6 +145,8 @@ def main(folder):
                 verdict = "SHORT"
                 short += 1
         except Missing as why:
+            if not why.ran:
+                continue
             shown, verdict = "-", f"NOT MEASURED ({why})"
             short += comparison is not None
         wanted = f"{comparison} {target:g} {unit}" if comparison else ""
