@@ -20,7 +20,9 @@ std::uint64_t nextImageRevision() {
 }
 
 std::optional<Image> decodePng(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() < 8) return std::nullopt;
+    // What the header reader refuses is not decoded either (libpng would skip chunks before
+    // the header that a file must start with), so a picture's size and pixels always agree.
+    if (!readPngSize(bytes)) return std::nullopt;
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;

@@ -401,6 +401,15 @@ TEST(LyingPng, IsRefusedBeforeItsClaimedSizeIsAllocated) {
     }
 }
 
+TEST(LyingPng, AChunkBeforeTheHeaderMakesItNoPictureForEitherReader) {
+    std::string png = lyingPng(2, 2);  // a true 2 x 2 header
+    // An unknown ancillary chunk (empty, with a made-up checksum) before the header.
+    png.insert(8, std::string("\0\0\0\0iHDR\x12\x34\x56\x78", 12));
+    std::vector<std::uint8_t> bytes(png.begin(), png.end());
+    EXPECT_FALSE(engine::readPngSize(bytes).has_value());
+    EXPECT_FALSE(engine::decodePng(bytes).has_value()) << "a size the texture never learns";
+}
+
 TEST_F(ReturningPlayer, APictureWithALyingHeaderIsLoggedWhenDrawn) {
     replaceAsset("Images/Glyphtale/topBar.png", lyingPng(5000, 5000));
     start();
