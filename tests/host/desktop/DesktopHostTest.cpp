@@ -546,7 +546,8 @@ TEST_F(DesktopHostTest, TheCallLogHasOneJsonObjectALine) {
     EXPECT_EQ(lines[3], nlohmann::ordered_json::parse(
                             R"({"t": 0.75, "dir": "callback", "class": "FirebaseManager",
                                 "method": "onFireAdmobRewardedVideoAdLoaded", "sig": "(Ljava/lang/String;)V",
-                                "args": ["unit"], "ret": false})"));
+                                "args": ["<ad unit>"], "ret": false})"))
+        << "ad unit ids are not written to the log";
     EXPECT_EQ(lines[4]["class"], "Nowhere");
     EXPECT_EQ(lines[4]["args"], nlohmann::ordered_json::parse("[1.5]"));
 }
