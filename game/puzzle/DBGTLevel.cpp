@@ -159,13 +159,15 @@ std::vector<DBGTLevel*>& DBGTLevel::getAllLevelInfo() {
 }
 
 void DBGTLevel::updateRow(int id, const std::string& word) {
-    auto record = create(id);
-    std::string value = record->c1.empty() ? word : record->c1 + "," + word;
+    // The record is read as before (with its log line), but the new list is made by SQLite from
+    // the stored one in the same statement, so a read that failed can never overwrite the words.
+    create(id);
     engine::log("Update value %s\n", word.c_str());
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(database(), "UPDATE LevelInfo SET c1=? WHERE LevelId=?", -1, &statement, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_bind_text(statement, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+    const char* sql =
+        "UPDATE LevelInfo SET c1 = CASE WHEN c1 IS NULL OR c1 = '' THEN ?1 ELSE c1 || ',' || ?1 END WHERE LevelId=?2";
+    if (sqlite3_prepare_v2(database(), sql, -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(statement, 1, word.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(statement, 2, id);
         sqlite3_step(statement);
         sqlite3_reset(statement);
