@@ -35,7 +35,10 @@ std::vector<Entry> shuffled(std::vector<Entry> entries, engine::RandomSource& ra
         bool hasPackage = picked->size() > packageField && !(*picked)[packageField].empty();
         bool isThisGame = !ownStoreId.empty() && picked->size() > storeIdField && (*picked)[storeIdField] == ownStoreId;
         if (hasPackage && !isThisGame) order.push_back(std::move(*picked));
-        entries.erase(picked);
+        // The last remaining entry takes the picked one's place: each pick stays uniform among
+        // the remaining entries, and a long catalogue shuffles in linear time.
+        if (picked != entries.end() - 1) *picked = std::move(entries.back());
+        entries.pop_back();
     }
     return order;
 }
