@@ -1,6 +1,8 @@
 // KillRunnerTest: the real runner autoplaying on one data folder, killed (SIGKILL) at seeded
 // random moments and started again; after every kill the stores open whole and progress, coins
-// and found words never go back. TELLO_KILL_ROUNDS and TELLO_KILL_SEED change the run.
+// and found words never go back. A kill inside the opening story starts the story again from its
+// first level, so the stored level is held to going forward only once the story is over.
+// TELLO_KILL_ROUNDS and TELLO_KILL_SEED change the run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -33,6 +35,8 @@ namespace fs = std::filesystem;
 
 constexpr int killAfterMinMs = 50;
 constexpr int killAfterMaxMs = 900;
+// The stored level when the opening story ends (its levels are 0 to 2).
+constexpr int firstLevelAfterStory = 3;
 
 unsigned long environmentNumber(const char* name, unsigned long fallback) {
     const char* text = std::getenv(name);
@@ -53,6 +57,7 @@ std::vector<std::string> splitWords(const std::string& list) {
 struct Snapshot {
     bool settingsSeen = false;
     bool levelsSeen = false;
+    bool storyOver = false;
     int level = 0;
     int coins = 0;
     std::map<int, std::string> foundWords;
@@ -82,8 +87,8 @@ Snapshot readLevelDatabase(const std::string& path, Snapshot snapshot) {
     std::string integrity = integrityOf(db);
     if (integrity != "ok") snapshot.problem = "Glyphtale.sqlite integrity_check: " + integrity;
     sqlite3_stmt* statement = nullptr;
-    if (snapshot.problem.empty() &&
-        sqlite3_prepare_v2(db, "SELECT LevelId, c1 FROM LevelInfo ORDER BY LevelId", -1, &statement, nullptr) == SQLITE_OK) {
+    if (snapshot.problem.empty() && sqlite3_prepare_v2(db, "SELECT LevelId, c1 FROM LevelInfo ORDER BY LevelId", -1,
+                                                       &statement, nullptr) == SQLITE_OK) {
         int step;
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
             const unsigned char* c1 = sqlite3_column_text(statement, 1);
@@ -109,6 +114,7 @@ Snapshot readDataFolder(const fs::path& data) {
     if (fs::exists(settings)) {
         snapshot.settingsSeen = true;
         auto store = engine::SettingsStore::open(settings.string());
+        snapshot.storyOver = !store->getBool("initForFirstTimeKey", true);
         snapshot.level = store->getInt("glyphtaleLevelKey");
         snapshot.coins = store->getInt("gtTotalCoinKey");
         store.reset();
@@ -189,7 +195,8 @@ void expectWordsOnlyGrow(const std::map<int, std::string>& before, const std::ma
             continue;
         }
         std::vector<std::string> oldWords = splitWords(oldList), newWords = splitWords(now->second);
-        bool prefix = oldWords.size() <= newWords.size() && std::equal(oldWords.begin(), oldWords.end(), newWords.begin());
+        bool prefix =
+            oldWords.size() <= newWords.size() && std::equal(oldWords.begin(), oldWords.end(), newWords.begin());
         EXPECT_TRUE(prefix) << "c1 of level " << id << " went from \"" << oldList << "\" to \"" << now->second << "\"";
     }
 }
@@ -201,8 +208,8 @@ protected:
     std::string log = folder.at("runner.log");
 
     std::vector<std::string> command(int levels, unsigned long seed) const {
-        return {TELLO_RUNNER_PATH, "--headless",   "--autoplay",          std::to_string(levels), "--assets",
-                TELLO_ASSET_DIR,   "--data",       data.string(),         "--seed",               std::to_string(seed)};
+        return {TELLO_RUNNER_PATH, "--headless",  "--autoplay", std::to_string(levels), "--assets", TELLO_ASSET_DIR,
+                "--data",          data.string(), "--seed",     std::to_string(seed)};
     }
 };
 
@@ -218,6 +225,7 @@ TEST_F(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
 
     Snapshot last;
     int endedByThemselves = 0;
+    int roundsAfterStory = 0;
     for (unsigned long round = 1; round <= rounds; ++round) {
         const int delay = killAfter(random);
         SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) + " ms");
@@ -237,10 +245,16 @@ TEST_F(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
         ASSERT_EQ(now.problem, "") << lastAutoplayLine(log);
         EXPECT_TRUE(now.settingsSeen || !last.settingsSeen) << "settings.sqlite is gone";
         EXPECT_TRUE(now.levelsSeen || !last.levelsSeen) << "Glyphtale.sqlite is gone";
-        EXPECT_GE(now.level, last.level) << "glyphtaleLevelKey went back";
+        EXPECT_TRUE(now.storyOver || !last.storyOver) << "initForFirstTimeKey came back";
+        if (now.storyOver) {
+            EXPECT_GE(now.level, last.storyOver ? last.level : firstLevelAfterStory) << "glyphtaleLevelKey went back";
+        } else {
+            EXPECT_LE(now.level, firstLevelAfterStory) << "glyphtaleLevelKey beyond the opening story";
+        }
         EXPECT_GE(now.coins, last.coins) << "gtTotalCoinKey went back";
         expectWordsOnlyGrow(last.foundWords, now.foundWords);
         if (::testing::Test::HasFailure()) return;
+        if (last.storyOver) ++roundsAfterStory;
         last = now;
     }
 
@@ -248,17 +262,21 @@ TEST_F(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
     RunnerProcess runner(command(1, seed), log);
     ASSERT_TRUE(runner.started());
     int status = runner.wait();
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a clean run after the kills: " << lastAutoplayLine(log);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a clean run after the kills: " << lastAutoplayLine(log);
     Snapshot after = readDataFolder(data);
     ASSERT_EQ(after.problem, "");
-    EXPECT_GT(after.level, last.level) << "the clean run won a level";
+    EXPECT_TRUE(after.storyOver) << "the clean run ended the opening story";
+    EXPECT_GT(after.level, last.storyOver ? last.level : firstLevelAfterStory - 1) << "the clean run won a level";
     EXPECT_GE(after.coins, last.coins);
     expectWordsOnlyGrow(last.foundWords, after.foundWords);
 
     int wordsFound = 0;
     for (const auto& [id, list] : after.foundWords) wordsFound += static_cast<int>(splitWords(list).size());
-    std::printf("kill rounds: %lu (%d ended before the kill); level %d, coins %d, %d found words kept\n", rounds,
-                endedByThemselves, after.level, after.coins, wordsFound);
+    std::printf(
+        "kill rounds: %lu (%d killed in normal play, %d ended before the kill); level %d, coins %d, %d found "
+        "words kept\n",
+        rounds, roundsAfterStory, endedByThemselves, after.level, after.coins, wordsFound);
 }
 
 }  // namespace
