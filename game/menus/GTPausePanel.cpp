@@ -11,11 +11,7 @@ GTPausePanel* GTPausePanel::create() { return engine::createObject<GTPausePanel>
 
 bool GTPausePanel::init() {
     if (!initWithTouch()) return false;
-    loadBackgroundColor();
-    if (colorLayer) {
-        colorLayer->setOpacity(178);
-        colorLayer->setLocalZOrder(0);
-    }
+    menuButtons::dimBackdrop(*this);
     buttonScale = 0.85f;
     loadHomeButton();
     loadLevelButton();
@@ -107,13 +103,11 @@ void GTPausePanel::staticPlayButtonCallBack(engine::MenuItem*) {
 }
 
 void GTPausePanel::staticMusicButtonCallBack(engine::MenuItem* sender) {
-    engine::log("GTPause Music Callback");
-    menuButtons::show(sender, menuButtons::music, menuButtons::switchMusic());
+    menuButtons::musicTapped(sender);
 }
 
 void GTPausePanel::staticSoundButtonCallBack(engine::MenuItem* sender) {
-    engine::log("GTPause Sound Callback");
-    menuButtons::show(sender, menuButtons::sound, menuButtons::switchSound());
+    menuButtons::soundTapped(sender);
 }
 
 void GTPausePanel::staticClosePausePanelButtonCallBack(engine::MenuItem*) {

@@ -9,11 +9,7 @@ GTSettingPanel* GTSettingPanel::create() { return engine::createObject<GTSetting
 
 bool GTSettingPanel::init() {
     if (!initWithTouch()) return false;
-    loadBackgroundColor();
-    if (colorLayer) {
-        colorLayer->setOpacity(178);
-        colorLayer->setLocalZOrder(0);
-    }
+    menuButtons::dimBackdrop(*this);
     buttonScale = 0.85f;
     loadVibrationButton();
     loadMusicButton();
@@ -68,13 +64,11 @@ void GTSettingPanel::staticVibrationButtonCallBack(engine::MenuItem* sender) {
 }
 
 void GTSettingPanel::staticMusicButtonCallBack(engine::MenuItem* sender) {
-    engine::log("GTPause Music Callback");
-    menuButtons::show(sender, menuButtons::music, menuButtons::switchMusic());
+    menuButtons::musicTapped(sender);
 }
 
 void GTSettingPanel::staticSoundButtonCallBack(engine::MenuItem* sender) {
-    engine::log("GTPause Sound Callback");
-    menuButtons::show(sender, menuButtons::sound, menuButtons::switchSound());
+    menuButtons::soundTapped(sender);
 }
 
 void GTSettingPanel::staticClosePausePanelButtonCallBack(engine::MenuItem*) {

@@ -6,6 +6,7 @@
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
 #include "game/puzzle/GlyphtalePanel.h"
+#include "engine/core/Log.h"
 #include "game/ui/StorePanel.h"
 
 namespace menuButtons {
@@ -86,6 +87,24 @@ bool switchVibration() {
     bool on = !GlyphtalePanel::isVibrateEnabled();
     GlyphtalePanel::setVibrate(on);
     return on;
+}
+
+void dimBackdrop(StorePanel& panel) {
+    panel.loadBackgroundColor();
+    if (panel.colorLayer) {
+        panel.colorLayer->setOpacity(178);
+        panel.colorLayer->setLocalZOrder(0);
+    }
+}
+
+void musicTapped(engine::MenuItem* toggle) {
+    engine::log("GTPause Music Callback");
+    show(toggle, music, switchMusic());
+}
+
+void soundTapped(engine::MenuItem* toggle) {
+    engine::log("GTPause Sound Callback");
+    show(toggle, sound, switchSound());
 }
 
 }  // namespace menuButtons

@@ -49,4 +49,10 @@ bool switchSound();
 // Stores the other vibration setting; returns it.
 bool switchVibration();
 
+// The overlays' backdrop: the panel base's dimmed layer at opacity 178, behind the buttons.
+void dimBackdrop(StorePanel& panel);
+// The music and sound taps of both overlays: log, switch the audio, swap the toggle's pictures.
+void musicTapped(engine::MenuItem* toggle);
+void soundTapped(engine::MenuItem* toggle);
+
 }  // namespace menuButtons
