@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,10 +18,12 @@
 
 #include "engine/render/Screenshot.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/HeadlessDriver.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
+#include "game/ads/QuitPromoPanel.h"
 #include "game/app/Constants.h"
 #include "game/menus/GTHome.h"
 #include "game/menus/GTPausePanel.h"
@@ -39,6 +42,13 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr double otherWordChance = 0.35;
 constexpr double hintChance = 0.2;
 constexpr double shuffleChance = 0.2;
+// A soak: how often each detour is taken at a level's start, how often one comes in the middle
+// of a word, and how often a bomb is used.
+constexpr double detourChance = 0.4;
+constexpr double midWordChance = 0.25;
+constexpr double bombChance = 0.25;
+// Frames a detour lingers at most (an open panel, the background).
+constexpr int lingerFrames = 40;
 // Frames a wait for something that may not come (tiles coming to rest, a hint that needs an
 // ad) lasts at most before autoplay goes on.
 constexpr int settleFrames = 180;
@@ -267,6 +277,8 @@ private:
     bool leaveHome(GTHome& home) {
         shot("home");
         engine::Weak<GTHome> screen(&home);
+        if (settings_.soak && !detoursAtHome()) return false;
+        if (!screen || !onScreen(screen->playButton.get())) return true;
         if (!tap(home.playButton.get(), "the home screen's Play button")) return false;
         if (!waitUntil("the home screen to go", [&] { return !screen || !screen->isRunning(); })) return false;
         progress();
@@ -354,6 +366,12 @@ private:
             if (!waitTilesResting(panel)) return false;
             if (gone()) return true;
         } else if (!story) {
+            if (settings_.soak) {
+                if (!detoursAtLevelStart(panel, level)) return false;
+                if (gone()) return true;
+                if (chance(bombChance) && !useBomb(panel, finalWord, level)) return false;
+                if (gone()) return true;
+            }
             if (chance(shuffleChance) && onScreen(panel.shuffleButton.get())) {
                 if (!tap(panel.shuffleButton.get(), "the shuffle button") || !waitTilesResting(panel)) return false;
                 level.aids.push_back("shuffle");
@@ -372,6 +390,7 @@ private:
             if (other.empty() && blowUpTutorial) return fail("the blow-up tutorial's level has no other word to form");
             if (!other.empty()) {
                 if (!formWord(panel, other, false, level)) return false;
+                if (settings_.soak && handle && !tapDuringJudging(panel, level)) return false;
                 if (!waitUntil("the other word's feedback", [&] {
                         return gone() || (!handle->wordPending &&
                                           tilesAtHome(*handle.get()).size() == tilesInPlay(*handle.get()).size());
@@ -385,13 +404,18 @@ private:
                                 lettersOf(tilesAtHome(panel)) + " cannot form " + finalWord);
             }
         }
-        return formWord(panel, finalWord, true, level);
+        if (!formWord(panel, finalWord, true, level)) return false;
+        return !settings_.soak || !handle || tapDuringJudging(panel, level);
     }
 
     // Taps one tile per letter of `word`; with the how-to-play hand on screen, the tile it shows.
     bool formWord(GlyphtalePanel& panel, const std::string& word, bool isFinal, PlayedLevel& level) {
         engine::Weak<GlyphtalePanel> handle(&panel);
         std::string formed;
+        // A soak may leave the word half formed for a while after this many letters.
+        std::size_t pauseAfter = 0;
+        if (settings_.soak && word.size() > 1 && chance(midWordChance))
+            pauseAfter = 1 + static_cast<std::size_t>(random_() % (word.size() - 1));
         for (std::size_t i = 0; i < word.size(); ++i) {
             if (!waitUntil("the word's judging", [&] { return !handle || !handle->wordPending; })) return false;
             if (!handle) return true;
@@ -410,6 +434,13 @@ private:
             if (!last && tilesInPlay(*handle.get()).size() - tilesAtHome(*handle.get()).size() != i + 1)
                 return fail(where + "tapping a tile " + letter + " moved another tile too");
             formed += letter;
+            if (i + 1 == pauseAfter) {
+                if (!detourInsideWord(panel, level)) return false;
+                if (!handle) return true;
+                if (tilesInPlay(*handle.get()).size() - tilesAtHome(*handle.get()).size() != i + 1)
+                    return fail(where + "the half-formed word " + formed + " did not stay in the row after " +
+                                level.detours.back());
+            }
             if (isFinal && i + 1 == word.size() / 2 && shooting()) {
                 // A second for the side buttons to slide in, as a player would see the level.
                 if (!frames(60)) return false;
@@ -516,6 +547,208 @@ private:
         return true;
     }
 
+    // --- a soak's detours ---
+
+    enum class Detour { strayTaps, tileInAndOut, pause, quitPanel, background };
+
+    static const char* nameOf(Detour detour) {
+        switch (detour) {
+            case Detour::strayTaps: return "stray-taps";
+            case Detour::tileInAndOut: return "tile-in-out";
+            case Detour::pause: return "pause";
+            case Detour::quitPanel: return "quit-panel";
+            case Detour::background: return "background";
+        }
+        return "?";
+    }
+
+    std::size_t below(std::size_t n) { return static_cast<std::size_t>(random_() % n); }
+
+    void count(const std::string& name, PlayedLevel* level) {
+        ++report_.detours[name];
+        if (level) level->detours.push_back(name);
+    }
+
+    bool detoursAtHome() {
+        for (Detour detour : {Detour::quitPanel, Detour::background}) {
+            if (!chance(detourChance)) continue;
+            if (!(detour == Detour::quitPanel ? openAndCloseQuitPanel() : visitBackground())) return false;
+            count(nameOf(detour), nullptr);
+        }
+        return true;
+    }
+
+    // Each detour with its chance, in a random order; the level stays as it was.
+    bool detoursAtLevelStart(GlyphtalePanel& panel, PlayedLevel& level) {
+        engine::Weak<GlyphtalePanel> handle(&panel);
+        std::vector<Detour> order{Detour::strayTaps, Detour::tileInAndOut, Detour::pause, Detour::quitPanel,
+                                  Detour::background};
+        std::shuffle(order.begin(), order.end(), random_);
+        for (Detour detour : order) {
+            if (!chance(detourChance)) continue;
+            bool ok = true;
+            switch (detour) {
+                case Detour::strayTaps: ok = strayTaps(panel); break;
+                case Detour::tileInAndOut: ok = tileInAndOut(panel, level); break;
+                case Detour::pause: ok = pauseAndResume(panel); break;
+                case Detour::quitPanel: ok = openAndCloseQuitPanel(); break;
+                case Detour::background: ok = visitBackground(); break;
+            }
+            if (!ok) return false;
+            if (!handle) return true;
+            count(nameOf(detour), &level);
+            if (tilesAtHome(panel).size() != tilesInPlay(panel).size())
+                return fail("level " + std::to_string(level.levelIndex) + ": a tile left its place after " +
+                            nameOf(detour));
+        }
+        return true;
+    }
+
+    // With some letters in the row: the pause panel, the quit panel or the background.
+    bool detourInsideWord(GlyphtalePanel& panel, PlayedLevel& level) {
+        const Detour detour = std::array{Detour::pause, Detour::quitPanel, Detour::background}[below(3)];
+        bool ok = detour == Detour::pause       ? pauseAndResume(panel)
+                  : detour == Detour::quitPanel ? openAndCloseQuitPanel()
+                                                : visitBackground();
+        if (ok) count(std::string(nameOf(detour)) + "-in-word", &level);
+        return ok;
+    }
+
+    // Taps where no button or tile is; nothing may move.
+    bool strayTaps(GlyphtalePanel& panel) {
+        std::vector<engine::Rect> taken;
+        engine::NodeSelector buttons;
+        buttons.className = "MenuItem";
+        buttons.shownOnly = true;
+        for (engine::Node* button : driver_.findAll(buttons))
+            taken.push_back(engine::HeadlessDriver::worldBounds(*button));
+        for (Letter* tile : tilesInPlay(panel)) taken.push_back(engine::HeadlessDriver::worldBounds(*tile));
+        const engine::Director& director = runtime_.director();
+        const engine::Vec2 origin = director.visibleOrigin();
+        const engine::Size size = director.visibleSize();
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        engine::Weak<GlyphtalePanel> handle(&panel);
+        const int taps = 1 + static_cast<int>(below(3));
+        for (int i = 0; i < taps && handle; ++i) {
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                const engine::Vec2 point{origin.x + unit(random_) * size.width, origin.y + unit(random_) * size.height};
+                if (std::any_of(taken.begin(), taken.end(), [&](const engine::Rect& r) { return r.contains(point); }))
+                    continue;
+                if (!timedFrame([&] { driver_.tap(point); })) return false;
+                break;
+            }
+        }
+        return true;
+    }
+
+    // Some tiles into the row (never all: that would judge a word), then the first of them
+    // tapped again, which sends it and every tile after it home.
+    bool tileInAndOut(GlyphtalePanel& panel, PlayedLevel& level) {
+        if (panel.boxes.size() < 2) return true;
+        engine::Weak<GlyphtalePanel> handle(&panel);
+        const std::string where = "level " + std::to_string(level.levelIndex) + ": ";
+        const std::size_t count = 1 + below(panel.boxes.size() - 1);
+        engine::Weak<Letter> first;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::vector<Letter*> home = tilesAtHome(*handle.get());
+            if (home.empty()) break;
+            Letter* tile = home[below(home.size())];
+            engine::Weak<Letter> picked(tile);
+            if (!tap(tile, "a tile")) return false;
+            if (!handle) return true;
+            if (!picked || !picked->toggled) return fail(where + "a tile did not move into the row when tapped");
+            if (!first) first = picked;
+        }
+        if (!first) return true;
+        if (!tap(first.get(), "the first tile in the row")) return false;
+        if (!handle) return true;
+        if (tilesAtHome(*handle.get()).size() != tilesInPlay(*handle.get()).size())
+            return fail(where + "tapping the row's first tile back left tiles in the row");
+        return true;
+    }
+
+    // Right after a word's last letter, while it is judged: a tile at home tapped must stay.
+    bool tapDuringJudging(GlyphtalePanel& panel, PlayedLevel& level) {
+        if (!chance(detourChance) || !(panel.wordPending || panel.levelWon)) return true;
+        std::vector<Letter*> home = tilesAtHome(panel);
+        if (home.empty()) return true;
+        engine::Weak<Letter> picked(home[below(home.size())]);
+        if (!timedFrame([&] { driver_.tap(*picked.get()); })) return false;
+        count("judging-tap", &level);
+        if (picked && picked->toggled)
+            return fail("level " + std::to_string(level.levelIndex) + ": a tile moved while a word was judged");
+        return true;
+    }
+
+    // A bomb (free, bought with coins, or refused for want of them); it must leave the final
+    // word's letters.
+    bool useBomb(GlyphtalePanel& panel, const std::string& finalWord, PlayedLevel& level) {
+        if (!onScreen(panel.bombButton.get()) || GlyphtalePanel::isBombUsed()) return true;
+        engine::Weak<GlyphtalePanel> handle(&panel);
+        const std::size_t before = tilesInPlay(panel).size();
+        if (!tap(panel.bombButton.get(), "the bomb button") || !waitTilesResting(panel)) return false;
+        if (!handle) return true;
+        if (!waitAtMost(settleFrames, "the bombed tiles to go",
+                        [&] { return !handle || tilesInPlay(*handle.get()).size() < before || !handle->isBombUsed(); }))
+            return false;
+        if (!handle || !GlyphtalePanel::isBombUsed()) return true;
+        level.aids.push_back("bomb");
+        if (!canForm(finalWord, tilesAtHome(*handle.get())))
+            return fail("level " + std::to_string(level.levelIndex) + ": the bomb left " +
+                        lettersOf(tilesAtHome(*handle.get())) + ", which cannot form " + finalWord);
+        return true;
+    }
+
+    bool pauseAndResume(GlyphtalePanel& panel) {
+        if (!onScreen(panel.pauseButton.get())) return true;
+        if (!tap(panel.pauseButton.get(), "the pause button")) return false;
+        GTPausePanel* pause = nullptr;
+        if (!waitUntil("the pause panel", [&] { return (pause = shownOfKind<GTPausePanel>("GTPausePanel")); }))
+            return false;
+        engine::Weak<GTPausePanel> handle(pause);
+        if (!frames(1 + static_cast<int>(below(lingerFrames)))) return false;
+        if (!handle) return fail("the pause panel closed by itself");
+        engine::MenuItem* button = chance(0.5) ? handle->playButton.get() : handle->closeButton.get();
+        if (!tap(button, "the pause panel's play or close button")) return false;
+        return waitUntil("the pause panel to close", [&] { return !handle || !handle->isRunning(); });
+    }
+
+    // The back key opens the quit panel; the back key again or its No button closes it.
+    bool openAndCloseQuitPanel() {
+        if (!waitUntil("the ad to close", [&] { return !adShowing(); })) return false;
+        driver_.keyReleased(engine::keys::back);
+        if (!waitUntil("the quit panel", [] {
+                QuitPromoPanel* open = QuitPromoPanel::sharedManager();
+                return open && open->isRunning();
+            }))
+            return false;
+        engine::Weak<QuitPromoPanel> handle(QuitPromoPanel::sharedManager());
+        if (!frames(1 + static_cast<int>(below(lingerFrames)))) return false;
+        if (!handle) return fail("the quit panel closed by itself");
+        if (chance(0.5)) {
+            driver_.keyReleased(engine::keys::back);
+        } else {
+            engine::NodeSelector no;
+            no.className = "MenuItem";
+            no.image = folders::quitPanelPath + "yes-no-btn.png";
+            no.tag = QuitPromoPanel::noTag;
+            no.shownOnly = true;
+            if (!tap(driver_.find(no), "the quit panel's No button")) return false;
+        }
+        return waitUntil("the quit panel to close", [&] { return !handle || !handle->isRunning(); });
+    }
+
+    // Frames pass with the game in the background: the clock runs, the game must not.
+    bool visitBackground() {
+        engine::Director& director = runtime_.director();
+        director.enterBackground();
+        if (director.isFrameLoopRunning()) return fail("the frame loop kept running in the background");
+        const bool ok = frames(1 + static_cast<int>(below(lingerFrames)));
+        director.enterForeground();
+        if (ok && !director.isFrameLoopRunning()) return fail("the frame loop did not start again in the foreground");
+        return ok;
+    }
+
     bool chance(double p) { return static_cast<double>(random_() >> 11) * 0x1.0p-53 < p; }
 
     // --- the report ---
@@ -524,6 +757,7 @@ private:
         out_ << "autoplay: level " << level.levelIndex << (level.story ? " (opening story)" : "") << " won, words "
              << joined(level.words, " ");
         if (!level.aids.empty()) out_ << ", " << joined(level.aids, " ");
+        if (!level.detours.empty()) out_ << ", detours " << joined(level.detours, " ");
         char rss[32];
         std::snprintf(rss, sizeof rss, "%.1f", megabytes(residentKilobytes()));
         out_ << ", coins " << level.coins << ", rss " << rss << " MB" << std::endl;
@@ -539,6 +773,15 @@ private:
                       report_.frames ? totalFrameMs_ / static_cast<double>(report_.frames) : 0.0, worstFrameMs_,
                       megabytes(residentKilobytes()));
         out_ << line << std::endl;
+        if (settings_.soak) {
+            out_ << "autoplay: detours";
+            const char* separator = " ";
+            for (const auto& [name, times] : report_.detours) {
+                out_ << separator << name << " " << times;
+                separator = ", ";
+            }
+            out_ << (report_.detours.empty() ? " none" : "") << std::endl;
+        }
         if (!report_.screenshots.empty())
             out_ << "autoplay: " << report_.screenshots.size() << " screenshots in " << settings_.shotsDir << std::endl;
     }

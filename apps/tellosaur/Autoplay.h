@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct AutoplaySettings {
     std::string shotsDir;
     // Zero: the frame size.
     engine::Size shotSize{0, 0};
+    // A restless player besides the play (a soak): stray taps on empty screen, tiles tapped into
+    // the row and back out, taps while a word is judged, bombs, the pause panel opened and
+    // closed, the back key's quit panel opened and closed, the game sent to the background and
+    // back, some of them in the middle of a word.
+    bool soak = false;
     // Frames without progress (a level won, a story page turned, a screen left) after which the
     // level counts as not won and the run stops.
     int framesPerLevel = 60 * 120;
@@ -47,6 +53,8 @@ struct PlayedLevel {
     std::vector<std::string> words;
     // "hint", "shuffle", "bomb", in the order used.
     std::vector<std::string> aids;
+    // A soak's detours, in the order taken.
+    std::vector<std::string> detours;
     int coins = 0;
     bool won = false;
 };
@@ -58,6 +66,8 @@ struct AutoplayReport {
     long frames = 0;
     double meanFrameMs = 0;
     double worstFrameMs = 0;
+    // How often each detour was taken, over the run (the home screen's too).
+    std::map<std::string, int> detours;
     // Empty when every level asked for was won; else why the run stopped.
     std::string failure;
 

@@ -45,6 +45,8 @@ const char* usageText() {
            "  --seed N              seeds every random source\n"
            "  --autoplay N          plays the opening story when due, then N levels, by itself (headless);\n"
            "                        one line a level and a summary; exit code 3 when a level is not won\n"
+           "  --soak                autoplay also taps stray points and tiles in and out, uses bombs, opens and\n"
+           "                        closes the pause and quit panels, goes to the background and back\n"
            "  --shots DIR           autoplay saves a screenshot of every screen it passes through (it\n"
            "                        also visits the pause panel, the level selection and the home screen)\n"
            "  --shot-size WxH       the screenshots' size (default the window's)\n"
@@ -105,6 +107,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             }
             options.autoplay = static_cast<int>(levels);
             options.headless = true;
+        } else if (arg == "--soak") {
+            options.soak = true;
         } else if (arg == "--shot-size") {
             if (!value(text)) return std::nullopt;
             if (!parseSize(text, options.shotSize)) {
@@ -133,8 +137,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         error = "the safe area leaves nothing of the window";
         return std::nullopt;
     }
-    if ((!options.shots.empty() || options.shotSize.width > 0) && options.autoplay == 0) {
-        error = "--shots and --shot-size go with --autoplay";
+    if ((!options.shots.empty() || options.shotSize.width > 0 || options.soak) && options.autoplay == 0) {
+        error = "--shots, --shot-size and --soak go with --autoplay";
         return std::nullopt;
     }
     return options;

@@ -23,6 +23,8 @@ struct Options {
     std::optional<std::uint64_t> seed;
     // Levels of normal play that autoplay wins (it implies --headless); 0: no autoplay.
     int autoplay = 0;
+    // Autoplay also takes a restless player's detours (taps, panels, the background).
+    bool soak = false;
     // Where autoplay saves a screenshot of every screen it passes through; empty: none.
     std::string shots;
     // The screenshots' size; zero: the window's.

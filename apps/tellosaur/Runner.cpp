@@ -224,10 +224,14 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
         runtime.setAudio(std::make_unique<engine::MixerAudio>(*runtime.files()));
     else
         runtime.setAudio(std::make_unique<engine::RecordingAudio>(runtime.clock()));
+    // Nothing here reads back what the headless audio and the host recorded; an autoplay of a
+    // thousand levels would otherwise grow by every sound and host call.
+    if (auto* recording = dynamic_cast<engine::RecordingAudio*>(runtime.audio())) recording->setKeepsEffects(false);
     // Reports and the own-ad catalogue download go through it.
     if (!runtime.http()) runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue()));
     auto desktopHost = std::make_unique<host::DesktopHost>(hostConfig, runtime.clock(), runtime.settings());
     host::DesktopHost& hostRef = *desktopHost;
+    hostRef.setKeepsHistory(false);
     std::ofstream hostLog;
     if (!options.hostLog.empty()) {
         ensureParent(options.hostLog);
@@ -263,6 +267,7 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
         play.seed = options.seed.value_or(1);
         play.shotsDir = options.shots;
         play.shotSize = options.shotSize;
+        play.soak = options.soak;
         AutoplayHooks hooks{[&hostRef] { hostRef.tick(); }, [&hostRef] { return hostRef.isAdShowing(); }};
         if (!autoplay(runtime, play, hooks, std::cout).failure.empty()) {
             runtime.director().setApplication(nullptr);

@@ -47,7 +47,7 @@ unsigned RecordingAudio::playEffect(const std::string& path, bool loop, float pi
     effect.pan = pan;
     effect.gain = gain;
     effect.time = clock_.now();
-    effects_.push_back(effect);
+    if (keepsEffects_) effects_.push_back(effect);
     return effect.id;
 }
 

@@ -53,6 +53,9 @@ public:
     // The music set to play (paused or not); absent when none or after stopMusic.
     const std::optional<Music>& music() const { return music_; }
     const std::vector<Effect>& effects() const { return effects_; }
+    // Effects are kept for effects() unless this is turned off; a long run keeps none, so that
+    // its memory stays flat (ids still count up).
+    void setKeepsEffects(bool keeps) { keepsEffects_ = keeps; }
     bool effectsPaused() const { return effectsPaused_; }
     bool isShutDown() const { return shutDown_; }
 
@@ -66,6 +69,7 @@ private:
     float effectsVolume_ = 1;
     bool effectsPaused_ = false;
     bool shutDown_ = false;
+    bool keepsEffects_ = true;
     unsigned nextId_ = 1;
 };
 

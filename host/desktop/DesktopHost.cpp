@@ -449,12 +449,11 @@ void DesktopHost::deliver(const std::string& className, const std::string& metho
 }
 
 void DesktopHost::record(HostEvent event) {
-    history_.push_back(std::move(event));
     if (callLog_) {
         // Text that is not UTF-8 is written with replacement characters rather than failing.
-        *callLog_ << toJson(history_.back()).dump(-1, ' ', false, OrderedJson::error_handler_t::replace) << '\n'
-                  << std::flush;
+        *callLog_ << toJson(event).dump(-1, ' ', false, OrderedJson::error_handler_t::replace) << '\n' << std::flush;
     }
+    if (keepsHistory_) history_.push_back(std::move(event));
 }
 
 nlohmann::ordered_json DesktopHost::toJson(const HostEvent& event) {

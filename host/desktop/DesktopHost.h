@@ -123,6 +123,9 @@ public:
     static nlohmann::ordered_json toJson(const HostEvent& event);
 
     const DesktopHostConfig& config() const { return config_; }
+    // Every call and callback is kept for history() and callsTo() unless this is turned off;
+    // a long run keeps only its call log, so that its memory stays flat.
+    void setKeepsHistory(bool keeps) { keepsHistory_ = keeps; }
     const std::vector<HostEvent>& history() const { return history_; }
     // The calls (not callbacks) of one method, in order.
     std::vector<HostEvent> callsTo(const std::string& method) const;
@@ -161,6 +164,7 @@ private:
     std::vector<Pending> pending_;
     std::uint64_t nextOrder_ = 0;
     std::vector<HostEvent> history_;
+    bool keepsHistory_ = true;
     std::ostream* callLog_ = nullptr;
 };
 

@@ -137,20 +137,48 @@ TEST_F(Autoplay, AnAdThatNeverClosesStopsTheRunWithExitCodeThree) {
         "1 of 3 levels won");
 }
 
+TEST_F(Autoplay, ASoakTakesEveryDetourAndStillWinsEveryLevel) {
+    // The detours check themselves: a tile that moves on a stray tap, during a pause or while a
+    // word is judged, a half-formed word lost, a frame loop that runs in the background, a bomb
+    // that takes a letter of the final word — each stops the run with exit code 3.
+    options.soak = true;
+    options.seed = 5;
+    ASSERT_EQ(play(40), 0) << ::testing::PrintToString(lines);
+    EXPECT_EQ(linesStarting("40 of 40 levels won (and 3 in the opening story)").size(), 1u)
+        << ::testing::PrintToString(lines);
+
+    const std::vector<std::string> summary = linesStarting("detours ");
+    ASSERT_EQ(summary.size(), 1u) << ::testing::PrintToString(lines);
+    for (const char* detour : {"background", "judging-tap", "pause", "quit-panel", "stray-taps", "tile-in-out"})
+        EXPECT_NE(summary[0].find(std::string(detour) + " "), std::string::npos) << detour << " in " << summary[0];
+    EXPECT_NE(summary[0].find("-in-word "), std::string::npos) << "some detours come inside a word: " << summary[0];
+    int bombs = 0, withDetours = 0;
+    for (const std::string& line : lines) {
+        if (line.find(", bomb") != std::string::npos || line.find(" bomb,") != std::string::npos) ++bombs;
+        if (line.find(", detours ") != std::string::npos) ++withDetours;
+    }
+    EXPECT_GT(bombs, 0) << "a soak also uses bombs";
+    EXPECT_GT(withDetours, 20) << "most levels take a detour";
+
+    nlohmann::json stored = settings();
+    EXPECT_EQ(stored["glyphtaleLevelKey"], 43);
+}
+
 TEST(AutoplayOptions, ParseAndRefuse) {
-    const char* good[] = {"tellosaur", "--autoplay", "12", "--shots", "out", "--shot-size", "360x640"};
+    const char* good[] = {"tellosaur", "--autoplay", "12", "--shots", "out", "--shot-size", "360x640", "--soak"};
     std::string error;
-    auto options = parseOptions(7, good, error);
+    auto options = parseOptions(8, good, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->autoplay, 12);
     EXPECT_TRUE(options->headless) << "autoplay runs headless";
     EXPECT_EQ(options->shots, "out");
     EXPECT_EQ(options->shotSize, (engine::Size{360, 640}));
+    EXPECT_TRUE(options->soak);
     const std::vector<std::vector<const char*>> bad = {
         {"tellosaur", "--autoplay", "0"},        {"tellosaur", "--autoplay", "-2"},
         {"tellosaur", "--autoplay", "ten"},      {"tellosaur", "--autoplay"},
         {"tellosaur", "--shots", "out"},         {"tellosaur", "--autoplay", "1", "--shot-size", "10x10"},
-        {"tellosaur", "--shot-size", "360x640"},
+        {"tellosaur", "--shot-size", "360x640"}, {"tellosaur", "--soak"},
     };
     for (const auto& argv : bad)
         EXPECT_FALSE(parseOptions(static_cast<int>(argv.size()), argv.data(), error)) << argv[1] << " " << argv.back();

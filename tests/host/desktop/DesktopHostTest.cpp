@@ -556,6 +556,8 @@ TEST_F(DesktopHostTest, ACallbackIsLoggedBeforeTheCallsItsEntryPointMakes) {
     ASSERT_TRUE(start());
     std::ostringstream log;
     host->setCallLog(&log);
+    // As the runner keeps it: the log alone, nothing held in memory.
+    host->setKeepsHistory(false);
     entries.add(firebase, "onFireAdmobRewardedVideoAdLoaded",
                 [this](const HostArgs&) { host->call(firebase, "showRewardedAd", "()V", {}); });
     call(firebase, "loadRewardedVideoAd", oneString, {text("unit")});
@@ -571,6 +573,7 @@ TEST_F(DesktopHostTest, ACallbackIsLoggedBeforeTheCallsItsEntryPointMakes) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{"call loadRewardedVideoAd", "callback onFireAdmobRewardedVideoAdLoaded",
                                                "call showRewardedAd"}));
+    EXPECT_TRUE(host->history().empty());
 }
 
 }  // namespace
