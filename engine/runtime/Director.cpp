@@ -10,6 +10,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/Scheduler.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Texture.h"
 
 namespace engine {
 
@@ -67,6 +68,7 @@ void Director::frame(double dt) {
     runtime.scheduler().tick(dt);
     AutoreleasePool::shared().drain();
     if (canvas_) drawScene(*canvas_);
+    runtime.textures().trim();
     ++frames_;
 }
 

@@ -1,7 +1,9 @@
 // Texture.cpp: picture loading through the file system.
 #include "engine/scene/Texture.h"
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/runtime/Runtime.h"
@@ -10,6 +12,9 @@
 namespace engine {
 
 namespace {
+// Main thread only, like the textures themselves.
+std::uint64_t useClock = 0;
+
 std::optional<Bytes> readFile(const std::string& full) {
     std::ifstream in(full, std::ios::binary);
     if (!in) return std::nullopt;
@@ -31,6 +36,7 @@ Texture::Texture(std::string path, std::string fullPath) : path_(std::move(path)
 }
 
 const Image& Texture::image() const {
+    lastUse_ = ++useClock;
     if (!decoded_) {
         decoded_ = true;
         if (valid() && !fullPath_.empty()) {
@@ -45,6 +51,12 @@ const Image& Texture::image() const {
         }
     }
     return image_;
+}
+
+void Texture::releasePixels() {
+    if (fullPath_.empty()) return;
+    image_ = Image{};
+    decoded_ = false;
 }
 
 std::shared_ptr<Texture> Texture::fromImage(std::string name, Image image) {
@@ -68,6 +80,26 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     auto texture = std::make_shared<Texture>(path, full);
     textures_[path] = texture;
     return texture;
+}
+
+std::size_t TextureCache::decodedBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [path, texture] : textures_) bytes += texture->decodedBytes();
+    return bytes;
+}
+
+void TextureCache::trim() {
+    std::size_t bytes = decodedBytes();
+    if (bytes <= budget_) return;
+    std::vector<Texture*> unheld;
+    for (const auto& [path, texture] : textures_)
+        if (texture.use_count() == 1 && texture->decodedBytes() > 0) unheld.push_back(texture.get());
+    std::sort(unheld.begin(), unheld.end(), [](const Texture* a, const Texture* b) { return a->lastUse() < b->lastUse(); });
+    for (Texture* texture : unheld) {
+        if (bytes <= budget_) break;
+        bytes -= texture->decodedBytes();
+        texture->releasePixels();
+    }
 }
 
 }  // namespace engine

@@ -1,8 +1,11 @@
 // Texture: a picture file the nodes show, with its natural size read from the file, and the
 // cache that loads each picture once. A missing or unreadable picture gives an empty texture
-// and one log line, never a crash.
+// and one log line, never a crash. Decoded pixels of pictures that nothing shows any more are
+// kept only up to a budget, so that a long game does not end up holding every picture it ever
+// drew.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,8 +22,14 @@ public:
     const std::string& path() const { return path_; }
     Size size() const { return size_; }
     bool valid() const { return size_.width > 0 && size_.height > 0; }
-    // The pixels, decoded on first use.
+    // The pixels, decoded on first use (and again after releasePixels).
     const Image& image() const;
+    // Bytes held by the decoded pixels; 0 before the first use and after releasePixels.
+    std::size_t decodedBytes() const { return image_.pixels.size(); }
+    // Frees the decoded pixels of a picture file; pictures made in memory keep theirs.
+    void releasePixels();
+    // Grows with every image() call of any texture: larger is more recently used.
+    std::uint64_t lastUse() const { return lastUse_; }
 
     // A texture over pixels made in memory (labels, render targets).
     static std::shared_ptr<Texture> fromImage(std::string name, Image image);
@@ -31,6 +40,7 @@ private:
     Size size_;
     mutable bool decoded_ = false;
     mutable Image image_;
+    mutable std::uint64_t lastUse_ = 0;
 };
 
 class TextureCache {
@@ -39,8 +49,17 @@ public:
     std::shared_ptr<Texture> get(const std::string& path);
     void clear() { textures_.clear(); }
 
+    // Decoded pixels kept in all; past it trim() frees those of the least recently used
+    // pictures that only the cache holds.
+    static constexpr std::size_t defaultBudget = 64u << 20;
+    void setBudget(std::size_t bytes) { budget_ = bytes; }
+    // Run once a frame, after drawing.
+    void trim();
+    std::size_t decodedBytes() const;
+
 private:
     std::map<std::string, std::shared_ptr<Texture>> textures_;
+    std::size_t budget_ = defaultBudget;
 };
 
 }  // namespace engine

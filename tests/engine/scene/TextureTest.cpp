@@ -1,0 +1,70 @@
+// TextureTest: the cache's budget for decoded pixels — pictures nothing shows are freed, the
+// least recently drawn first, once the budget is passed; pictures on screen never are; a freed
+// picture decodes again, the same, when it is shown next.
+#include <gtest/gtest.h>
+
+#include "engine/HeadlessFixture.h"
+#include "engine/render/Screenshot.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Texture.h"
+#include "support/Pictures.h"
+#include "support/TemporaryFolder.h"
+
+namespace engine {
+namespace {
+
+constexpr int side = 100;
+constexpr std::size_t pictureBytes = side * side * 4;
+
+class TextureBudget : public testing::HeadlessTest {
+protected:
+    std::string picture(const std::string& name, Color4 color) {
+        std::string path = folder.at(name);
+        EXPECT_TRUE(savePng(testing::filledImage(side, side, color), path));
+        return path;
+    }
+    static Color4 firstPixel(const Texture& texture) {
+        const Image& image = texture.image();
+        return {image.pixels[0], image.pixels[1], image.pixels[2], image.pixels[3]};
+    }
+
+    testing::TemporaryFolder folder{"texture-budget"};
+    TextureCache& cache = runtime.textures();
+};
+
+TEST_F(TextureBudget, UnshownPicturesPastTheBudgetAreFreedLeastRecentlyDrawnFirst) {
+    const std::string red = picture("red.png", {255, 0, 0, 255}), green = picture("green.png", {0, 255, 0, 255}),
+                      blue = picture("blue.png", {0, 0, 255, 255});
+    cache.setBudget(2 * pictureBytes);
+    // Blue is on screen; red and green were shown once and are gone, green longer ago.
+    scene->addChild(Sprite::create(blue));
+    for (const std::string& path : {blue, green, red}) cache.get(path)->image();
+    driver.frames(1);
+    EXPECT_EQ(cache.get(green)->decodedBytes(), 0u) << "the least recently drawn picture is freed";
+    EXPECT_EQ(cache.get(red)->decodedBytes(), pictureBytes) << "within the budget once green is freed";
+    EXPECT_EQ(cache.get(blue)->decodedBytes(), pictureBytes);
+    EXPECT_EQ(cache.decodedBytes(), 2 * pictureBytes);
+
+    // Shown again, green decodes as it was.
+    EXPECT_EQ(firstPixel(*cache.get(green)), (Color4{0, 255, 0, 255}));
+    EXPECT_EQ(cache.get(green)->size(), (Size{side, side}));
+}
+
+TEST_F(TextureBudget, PicturesOnScreenStayDecodedEvenPastTheBudget) {
+    const std::string red = picture("red.png", {255, 0, 0, 255}), green = picture("green.png", {0, 255, 0, 255});
+    cache.setBudget(0);
+    Sprite* shown = Sprite::create(red);
+    scene->addChild(shown);
+    for (const std::string& path : {red, green}) cache.get(path)->image();
+    driver.frames(3);
+    EXPECT_EQ(cache.get(red)->decodedBytes(), pictureBytes);
+    EXPECT_EQ(cache.get(green)->decodedBytes(), 0u);
+
+    // Once its sprite has gone, the picture is freed at the next frame.
+    shown->removeFromParent(true);
+    driver.frames(2);
+    EXPECT_EQ(cache.decodedBytes(), 0u);
+}
+
+}  // namespace
+}  // namespace engine
