@@ -7,6 +7,8 @@
 //   scene35:   the story scene after level 35 (the pest shaking, the scientist's poses)
 //   levels:    the level selection while the strip is dragged
 //   quit:      the quit panel with 10 game cards while its list is dragged
+// And the frame of a story page turn, drawn, with the new page decoded ahead (while the page
+// before is read) and, beside it, in the frame of the turn.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 
 #include "GameBench.h"
 #include "engine/runtime/EventDispatcher.h"
+#include "engine/scene/Texture.h"
 #include "game/ads/QuitPromoPanel.h"
 #include "game/app/GameHud.h"
 #include "game/menus/GTHome.h"
@@ -326,12 +329,70 @@ void registerMoment(const std::string& name) {
         ->Unit(benchmark::kMicrosecond);
 }
 
+// The opening story read page by page from a first launch, a second a page; the frames of the
+// turns to a page with a dialogue are timed (a turn that starts a story level builds the level
+// and is left out). Each page is shown for the first time, decoded on a worker while the page
+// before is read (`ahead`) or in the frame of the turn. A story read to its end starts again in
+// a fresh game.
+void BM_StoryPageTurn(benchmark::State& state, bool ahead) {
+    std::unique_ptr<Started> started;
+    std::unique_ptr<gamebench::FrameTimer> timer;
+    GlyphtalePanel* panel = nullptr;
+    auto firstLaunch = [&] {
+        timer.reset();
+        started = std::make_unique<Started>();
+        if (!started->start({}) ||
+            !started->game->runUntil([] { return GlyphtalePanel::sharedManager() != nullptr; }))
+            return false;
+        started->game->runtime().textures().setDecodingAhead(ahead);
+        panel = GlyphtalePanel::sharedManager();
+        panel->loadFirstImpression();
+        timer = std::make_unique<gamebench::FrameTimer>(*started->game, true);
+        return true;
+    };
+    auto startsLevel = [](int step) { return step == 2 || step == 5 || step == 8; };
+    auto turn = [&] { panel->staticImpressionButtonCallBack(panel->impressionButton.get()); };
+    // The story's last page is shown at step 11; the tap there ends the story.
+    constexpr int lastTurnFrom = 10;
+    double total = 0, worst = 0;
+    for (auto _ : state) {
+        for (;;) {
+            if ((!panel || panel->storyStep > lastTurnFrom) && !firstLaunch()) {
+                state.SkipWithError("no story panel");
+                return;
+            }
+            for (int i = 0; i < 60; ++i) timer->frame();
+            if (startsLevel(panel->storyStep)) panel->loadGameWin(0);
+            if (!startsLevel(panel->storyStep + 1)) break;
+            turn();
+        }
+        const int step = panel->storyStep;
+        turn();
+        const double took = timer->frame();
+        if (panel->storyStep != step + 1 || !panel->pageSprite) {
+            state.SkipWithError("the page did not turn");
+            return;
+        }
+        state.SetIterationTime(took / 1e9);
+        total += took;
+        worst = std::max(worst, took);
+    }
+    state.counters["budget_%"] = 100.0 * total / static_cast<double>(state.iterations()) / gamebench::frameBudgetNs;
+    state.counters["worst_budget_%"] = 100.0 * worst / gamebench::frameBudgetNs;
+}
+
 const bool registered = [] {
     registerMoment<PuzzleMoment>("puzzle");
     registerMoment<StoryMoment>("story");
     registerMoment<SceneMoment>("scene35");
     registerMoment<LevelsMoment>("levels");
     registerMoment<QuitMoment>("quit");
+    for (bool ahead : {true, false})
+        benchmark::RegisterBenchmark(ahead ? "BM_StoryPageTurn/ahead" : "BM_StoryPageTurn/inFrame", BM_StoryPageTurn,
+                                     ahead)
+            ->Iterations(16)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
     return true;
 }();
 

@@ -72,6 +72,13 @@ FIGURES = [
     ("1  frame, scene of level 35, drawn 720x1280", frames("scene35", "drawn"), "% frame", "<", 25),
     ("1  frame, level selection, drawn 720x1280", frames("levels", "drawn"), "% frame", "<", 25),
     ("1  frame, quit panel, drawn 720x1280", frames("quit", "drawn"), "% frame", "<", 25),
+    ("1  worst frame, story page turn drawn, next page decoded ahead (no frame dropped)",
+     lambda r: value(r, "bench_game_frames", "BM_StoryPageTurn/ahead", "worst_budget_%"), "% frame", "<", 100),
+    ("1  worst frame, story page turn drawn, decoded in the frame",
+     lambda r: value(r, "bench_game_frames", "BM_StoryPageTurn/inFrame", "worst_budget_%"), "% frame", None, None),
+    ("1  story page turn, decoded in the frame / decoded ahead",
+     lambda r: value(r, "bench_game_frames", "BM_StoryPageTurn/inFrame", "budget_%")
+     / value(r, "bench_game_frames", "BM_StoryPageTurn/ahead", "budget_%"), "x", None, None),
     ("1  frame, 500 sprites drawn 720x1280 (renderer)",
      lambda r: value(r, "bench_render", "BM_FrameOf500Sprites", "budget_%"), "% frame", "<", 25),
     ("1  frame, 500 turned sprites drawn (worst case)",

@@ -17,6 +17,7 @@
 #include "engine/runtime/HeadlessDriver.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Texture.h"
 #include "engine/services/FileSystem.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/MixerAudio.h"
@@ -220,10 +221,12 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
     if (!options.assets.empty()) roots.push_back(options.assets);
     runtime.setFiles(std::make_unique<engine::FileSystem>(roots, data));
     runtime.setSettings(engine::SettingsStore::open(runtime.files()->writablePath() + "settings.sqlite"));
-    if (window)
+    if (window) {
         runtime.setAudio(std::make_unique<engine::MixerAudio>(*runtime.files()));
-    else
+        runtime.textures().setDecodingAhead(true);
+    } else {
         runtime.setAudio(std::make_unique<engine::RecordingAudio>(runtime.clock()));
+    }
     // Nothing here reads back what the headless audio and the host recorded; an autoplay of a
     // thousand levels would otherwise grow by every sound and host call.
     if (auto* recording = dynamic_cast<engine::RecordingAudio*>(runtime.audio())) recording->setKeepsEffects(false);

@@ -67,7 +67,6 @@ void Director::frame(double dt) {
     runtime.mainQueue().runPending();
     runtime.scheduler().tick(dt);
     AutoreleasePool::shared().drain();
-    if (canvas_) drawScene(*canvas_);
     runtime.textures().trim();
     ++frames_;
 }

@@ -59,11 +59,9 @@ public:
     bool hasEnded() const { return ended_; }
 
     // One frame: queued input, the main-thread queue, the scheduler, the autorelease
-    // pool, then drawing when a canvas is attached. Does nothing while the loop is stopped.
+    // pool, then the texture cache's budget. Does nothing while the loop is stopped.
     void frame(double dt);
-    void setCanvas(Canvas* canvas) { canvas_ = canvas; }
-    Canvas* canvas() const { return canvas_; }
-    // Draws the running scene onto `canvas`.
+    // Draws the running scene onto `canvas` (the window and screenshots call it after a frame).
     void drawScene(Canvas& canvas);
     unsigned long framesDrawn() const { return frames_; }
 
@@ -87,7 +85,6 @@ private:
     Scene* scene_ = nullptr;
     bool loopRunning_ = true;
     bool ended_ = false;
-    Canvas* canvas_ = nullptr;
     Application* application_ = nullptr;
     unsigned long frames_ = 0;
 };

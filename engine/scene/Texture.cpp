@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -19,6 +20,12 @@ std::optional<Bytes> readFile(const std::string& full) {
     std::ifstream in(full, std::ios::binary);
     if (!in) return std::nullopt;
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs on a worker for decodeAhead: it touches nothing but the file.
+std::optional<Image> decodeFile(const std::string& full) {
+    auto bytes = readFile(full);
+    return bytes ? decodePng(*bytes) : std::nullopt;
 }
 }  // namespace
 
@@ -40,8 +47,7 @@ const Image& Texture::image() const {
     if (!decoded_) {
         decoded_ = true;
         if (valid() && !fullPath_.empty()) {
-            auto bytes = readFile(fullPath_);
-            auto decoded = bytes ? decodePng(*bytes) : std::nullopt;
+            std::optional<Image> decoded = ahead_.valid() ? ahead_.get() : decodeFile(fullPath_);
             if (decoded && decoded->width == static_cast<int>(size_.width) &&
                 decoded->height == static_cast<int>(size_.height)) {
                 image_ = std::move(*decoded);
@@ -51,6 +57,15 @@ const Image& Texture::image() const {
         }
     }
     return image_;
+}
+
+void Texture::decodeAhead() {
+    if (decoded_ || ahead_.valid() || !valid() || fullPath_.empty()) return;
+    try {
+        ahead_ = std::async(std::launch::async, decodeFile, fullPath_);
+    } catch (const std::system_error&) {
+        // No thread to be had: the picture is decoded when first shown, as without this.
+    }
 }
 
 void Texture::releasePixels() {
@@ -80,6 +95,10 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     auto texture = std::make_shared<Texture>(path, full);
     textures_[path] = texture;
     return texture;
+}
+
+void TextureCache::prefetch(const std::string& path) {
+    if (decodingAhead_) get(path)->decodeAhead();
 }
 
 std::size_t TextureCache::decodedBytes() const {

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Geometry.h"
@@ -22,8 +24,13 @@ public:
     const std::string& path() const { return path_; }
     Size size() const { return size_; }
     bool valid() const { return size_.width > 0 && size_.height > 0; }
-    // The pixels, decoded on first use (and again after releasePixels).
+    // The pixels, decoded on first use (and again after releasePixels); a decoding started
+    // ahead is taken over, waiting for it if it has not finished.
     const Image& image() const;
+    // Starts decoding the picture file on a worker thread, so that its first use does not.
+    void decodeAhead();
+    // A decoding started ahead waits to be taken over by image().
+    bool isDecodingAhead() const { return ahead_.valid(); }
     // Bytes held by the decoded pixels; 0 before the first use and after releasePixels.
     std::size_t decodedBytes() const { return image_.pixels.size(); }
     // Frees the decoded pixels of a picture file; pictures made in memory keep theirs.
@@ -40,6 +47,7 @@ private:
     Size size_;
     mutable bool decoded_ = false;
     mutable Image image_;
+    mutable std::future<std::optional<Image>> ahead_;
     mutable std::uint64_t lastUse_ = 0;
 };
 
@@ -53,13 +61,20 @@ public:
     // pictures that only the cache holds.
     static constexpr std::size_t defaultBudget = 64u << 20;
     void setBudget(std::size_t bytes) { budget_ = bytes; }
-    // Run once a frame, after drawing.
+    // Run once a frame by the director.
     void trim();
     std::size_t decodedBytes() const;
+
+    // Decodes a picture that is about to be shown (the next story page) on a worker thread.
+    // Only a runtime that draws turns this on: a headless one decodes only what it screenshots,
+    // and pictures decoded ahead would sit unused.
+    void setDecodingAhead(bool on) { decodingAhead_ = on; }
+    void prefetch(const std::string& path);
 
 private:
     std::map<std::string, std::shared_ptr<Texture>> textures_;
     std::size_t budget_ = defaultBudget;
+    bool decodingAhead_ = false;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/Texture.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameHud.h"
@@ -27,6 +28,12 @@ constexpr std::uint8_t overlayOpacity = 178;
 
 std::string storyPicture(const std::string& file) { return folders::glyphtaleImagesPath + "Story/" + file; }
 std::string pagePicture(int page) { return storyPicture("Story-1/page-" + std::to_string(page) + ".png"); }
+
+// The page the next tap shows, decoded while this one is read, so that the turn does not
+// stall on it.
+void prefetchPageAfter(int storyStep) {
+    if (storyStep + 1 < lastStoryStep) engine::Runtime::current().textures().prefetch(pagePicture(storyStep + 2));
+}
 
 // The panel's frame: its width and height and the device scale.
 struct Frame {
@@ -157,6 +164,7 @@ void GlyphtalePanel::loadFirstImpression() {
 
     dialogueLabel = showDialogue(*this, *dialogueForStep(0));
     loadImpressionButton();
+    prefetchPageAfter(storyStep);
     engine::log("Load first impression LAST");
 }
 
@@ -205,6 +213,7 @@ void GlyphtalePanel::staticImpressionButtonCallBack(engine::MenuItem*) {
     page->setPosition(f.W + drawnSize(page).width * 0.5f, f.H * 0.5f);
     addChild(page, 1);
     pageSprite = page;
+    prefetchPageAfter(storyStep);
 
     removeIfChild(*this, dialogueLabel.get());
     dialogueLabel.reset();

@@ -1,9 +1,11 @@
 // TextureTest: the cache's budget for decoded pixels — pictures nothing shows are freed, the
 // least recently drawn first, once the budget is passed; pictures on screen never are; a freed
-// picture decodes again, the same, when it is shown next.
+// picture decodes again, the same, when it is shown next — and pictures decoded ahead on a
+// worker.
 #include <gtest/gtest.h>
 
 #include "engine/HeadlessFixture.h"
+#include "engine/core/Log.h"
 #include "engine/render/Screenshot.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
@@ -64,6 +66,28 @@ TEST_F(TextureBudget, PicturesOnScreenStayDecodedEvenPastTheBudget) {
     shown->removeFromParent(true);
     driver.frames(2);
     EXPECT_EQ(cache.decodedBytes(), 0u);
+}
+
+TEST_F(TextureBudget, APictureDecodedAheadIsTheOneShownAndOnlyARuntimeThatDrawsDecodesAhead) {
+    const std::string red = picture("red.png", {255, 0, 0, 255});
+    cache.prefetch(red);
+    EXPECT_FALSE(cache.get(red)->isDecodingAhead()) << "off unless turned on";
+
+    cache.setDecodingAhead(true);
+    cache.prefetch(red);
+    std::shared_ptr<Texture> texture = cache.get(red);
+    EXPECT_TRUE(texture->isDecodingAhead());
+    EXPECT_EQ(firstPixel(*texture), (Color4{255, 0, 0, 255}));
+    EXPECT_FALSE(texture->isDecodingAhead()) << "taken over when shown";
+    EXPECT_EQ(texture->decodedBytes(), pictureBytes);
+    cache.prefetch(red);
+    EXPECT_FALSE(texture->isDecodingAhead()) << "a decoded picture is not decoded again";
+
+    // A missing picture: its one log line, and no worker.
+    LogCapture logs;
+    cache.prefetch(folder.at("missing.png"));
+    EXPECT_FALSE(cache.get(folder.at("missing.png"))->isDecodingAhead());
+    EXPECT_EQ(logs.lines(), std::vector<std::string>{"Image not found: " + folder.at("missing.png")});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scene/Menu.h"
+#include "engine/scene/Texture.h"
 #include "game/menus/GTPausePanel.h"
 #include "game/story/StoryFixture.h"
 
@@ -198,6 +199,28 @@ TEST_F(OpeningStory, EveryTapShowsItsPageAndItsDialogueAndTheButtonWaitsForTheTe
     }
     ASSERT_TRUE(runUntil([panel] { return tapButtonShown(panel); }));
     EXPECT_EQ(GlyphtalePanel::getLevel(), 3);
+}
+
+TEST_F(OpeningStory, WhereTheGameIsDrawnThePageAfterTheOneShownIsDecodedAhead) {
+    runtime.textures().setDecodingAhead(true);
+    auto page = [this](int n) {
+        return runtime.textures().get("Images/Glyphtale/Story/Story-1/page-" + std::to_string(n) + ".png");
+    };
+    GlyphtalePanel* panel = openFirstLaunch();
+    EXPECT_TRUE(page(2)->isDecodingAhead());
+    EXPECT_FALSE(page(3)->isDecodingAhead());
+    for (int step = 1; step <= 11; ++step) {
+        advanceTo(panel, step);
+        ASSERT_FALSE(HasFatalFailure());
+        const int next = step + 2;
+        if (next <= 12) {
+            EXPECT_TRUE(page(next)->isDecodingAhead()) << "page " << next << " at step " << step;
+        }
+    }
+    EXPECT_FALSE(logs.mentions("page-13")) << "the last page has none after it";
+    // Shown, a page decoded ahead is the picture itself.
+    EXPECT_EQ(page(12)->image().width, static_cast<int>(page(12)->size().width));
+    EXPECT_FALSE(page(12)->isDecodingAhead());
 }
 
 TEST_F(OpeningStory, StoryMusicFromStepThreeAndTheTwoExclamationsComeAndGo) {
