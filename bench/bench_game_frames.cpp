@@ -341,8 +341,7 @@ void BM_StoryPageTurn(benchmark::State& state, bool ahead) {
     auto firstLaunch = [&] {
         timer.reset();
         started = std::make_unique<Started>();
-        if (!started->start({}) ||
-            !started->game->runUntil([] { return GlyphtalePanel::sharedManager() != nullptr; }))
+        if (!started->start({}) || !started->game->runUntil([] { return GlyphtalePanel::sharedManager() != nullptr; }))
             return false;
         started->game->runtime().textures().setDecodingAhead(ahead);
         panel = GlyphtalePanel::sharedManager();

@@ -437,9 +437,11 @@ private:
             if (i + 1 == pauseAfter) {
                 if (!detourInsideWord(panel, level)) return false;
                 if (!handle) return true;
-                if (tilesInPlay(*handle.get()).size() - tilesAtHome(*handle.get()).size() != i + 1)
-                    return fail(where + "the half-formed word " + formed + " did not stay in the row after " +
-                                level.detours.back());
+                if (tilesInPlay(*handle.get()).size() - tilesAtHome(*handle.get()).size() != i + 1) {
+                    std::string why = where;
+                    why += "the half-formed word " + formed + " did not stay in the row after ";
+                    return fail(why += level.detours.back());
+                }
             }
             if (isFinal && i + 1 == word.size() / 2 && shooting()) {
                 // A second for the side buttons to slide in, as a player would see the level.
@@ -553,11 +555,16 @@ private:
 
     static const char* nameOf(Detour detour) {
         switch (detour) {
-            case Detour::strayTaps: return "stray-taps";
-            case Detour::tileInAndOut: return "tile-in-out";
-            case Detour::pause: return "pause";
-            case Detour::quitPanel: return "quit-panel";
-            case Detour::background: return "background";
+            case Detour::strayTaps:
+                return "stray-taps";
+            case Detour::tileInAndOut:
+                return "tile-in-out";
+            case Detour::pause:
+                return "pause";
+            case Detour::quitPanel:
+                return "quit-panel";
+            case Detour::background:
+                return "background";
         }
         return "?";
     }
@@ -588,11 +595,21 @@ private:
             if (!chance(detourChance)) continue;
             bool ok = true;
             switch (detour) {
-                case Detour::strayTaps: ok = strayTaps(panel); break;
-                case Detour::tileInAndOut: ok = tileInAndOut(panel, level); break;
-                case Detour::pause: ok = pauseAndResume(panel); break;
-                case Detour::quitPanel: ok = openAndCloseQuitPanel(); break;
-                case Detour::background: ok = visitBackground(); break;
+                case Detour::strayTaps:
+                    ok = strayTaps(panel);
+                    break;
+                case Detour::tileInAndOut:
+                    ok = tileInAndOut(panel, level);
+                    break;
+                case Detour::pause:
+                    ok = pauseAndResume(panel);
+                    break;
+                case Detour::quitPanel:
+                    ok = openAndCloseQuitPanel();
+                    break;
+                case Detour::background:
+                    ok = visitBackground();
+                    break;
             }
             if (!ok) return false;
             if (!handle) return true;

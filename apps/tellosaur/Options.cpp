@@ -118,8 +118,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         } else if (arg == "--shots") {
             if (!value(text)) return std::nullopt;
             options.shots = text;
-        } else if (arg == "--assets" || arg == "--data" || arg == "--host" || arg == "--host-log" || arg == "--deploy" ||
-                   arg == "--script") {
+        } else if (arg == "--assets" || arg == "--data" || arg == "--host" || arg == "--host-log" ||
+                   arg == "--deploy" || arg == "--script") {
             if (!value(text)) return std::nullopt;
             if (arg == "--assets") options.assets = text;
             if (arg == "--data") options.data = text;

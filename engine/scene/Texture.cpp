@@ -113,7 +113,8 @@ void TextureCache::trim() {
     std::vector<Texture*> unheld;
     for (const auto& [path, texture] : textures_)
         if (texture.use_count() == 1 && texture->decodedBytes() > 0) unheld.push_back(texture.get());
-    std::sort(unheld.begin(), unheld.end(), [](const Texture* a, const Texture* b) { return a->lastUse() < b->lastUse(); });
+    std::sort(unheld.begin(), unheld.end(),
+              [](const Texture* a, const Texture* b) { return a->lastUse() < b->lastUse(); });
     for (Texture* texture : unheld) {
         if (bytes <= budget_) break;
         bytes -= texture->decodedBytes();

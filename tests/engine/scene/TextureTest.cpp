@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 
 constexpr int side = 100;
-constexpr std::size_t pictureBytes = side * side * 4;
+constexpr std::size_t pictureBytes = std::size_t{side} * side * 4;
 
 class TextureBudget : public testing::HeadlessTest {
 protected:
