@@ -1,6 +1,7 @@
 // Memory of a headless game in this process: the resident size after start-up on a fresh data
 // directory (target: under 64 MB), then after the opening story and 20 levels of normal play
-// won by the runner's autoplay, and after 200 (target: under 2 MB more than after 20).
+// won by the runner's autoplay, and after 200 (target: under 2 MB more than after 20). As in the
+// runner, the desktop host keeps no call history and the headless audio no list of sounds.
 #include <benchmark/benchmark.h>
 
 #include <ostream>
@@ -8,6 +9,7 @@
 
 #include "GameBench.h"
 #include "apps/tellosaur/Autoplay.h"
+#include "engine/services/RecordingAudio.h"
 #include "game/menus/GTHome.h"
 #include "game/puzzle/GlyphtalePanel.h"
 
@@ -24,6 +26,9 @@ protected:
 void BM_ResidentSize(benchmark::State& state) {
     gamebench::TemporaryDirectory data("memory");
     gamebench::Game game(data.path(), {});
+    game.host->setKeepsHistory(false);
+    if (auto* recording = dynamic_cast<engine::RecordingAudio*>(game.runtime().audio()))
+        recording->setKeepsEffects(false);
     NullBuffer nothing;
     std::ostream quiet(&nothing);
     runner::AutoplayHooks hooks{[&game] {
