@@ -518,14 +518,21 @@ private:
         });
     }
 
+    // Taps the pause button and waits for the panel; null when the run stopped.
+    GTPausePanel* openPausePanel(GlyphtalePanel& panel) {
+        if (!tap(panel.pauseButton.get(), "the pause button")) return nullptr;
+        GTPausePanel* pause = nullptr;
+        if (!waitUntil("the pause panel", [&] { return (pause = shownOfKind<GTPausePanel>("GTPausePanel")); }))
+            return nullptr;
+        return pause;
+    }
+
     // Once a run with screenshots: the pause panel, the level selection, back, and home.
     bool tour(GlyphtalePanel& panel) {
         tourDue_ = false;
         current_.reset();
-        if (!tap(panel.pauseButton.get(), "the pause button")) return false;
-        GTPausePanel* pause = nullptr;
-        if (!waitUntil("the pause panel", [&] { return (pause = shownOfKind<GTPausePanel>("GTPausePanel")); }))
-            return false;
+        GTPausePanel* pause = openPausePanel(panel);
+        if (!pause) return false;
         engine::Weak<GTPausePanel> pauseHandle(pause);
         if (!frames(30)) return false;
         shot("pause");
@@ -576,10 +583,27 @@ private:
         if (level) level->detours.push_back(name);
     }
 
+    // One detour; the home screen (no panel) takes only the quit panel and the background.
+    bool take(Detour detour, GlyphtalePanel* panel, PlayedLevel* level) {
+        switch (detour) {
+            case Detour::strayTaps:
+                return !panel || strayTaps(*panel);
+            case Detour::tileInAndOut:
+                return !panel || !level || tileInAndOut(*panel, *level);
+            case Detour::pause:
+                return !panel || pauseAndResume(*panel);
+            case Detour::quitPanel:
+                return openAndCloseQuitPanel();
+            case Detour::background:
+                return visitBackground();
+        }
+        return true;
+    }
+
     bool detoursAtHome() {
         for (Detour detour : {Detour::quitPanel, Detour::background}) {
             if (!chance(detourChance)) continue;
-            if (!(detour == Detour::quitPanel ? openAndCloseQuitPanel() : visitBackground())) return false;
+            if (!take(detour, nullptr, nullptr)) return false;
             count(nameOf(detour), nullptr);
         }
         return true;
@@ -593,25 +617,7 @@ private:
         std::shuffle(order.begin(), order.end(), random_);
         for (Detour detour : order) {
             if (!chance(detourChance)) continue;
-            bool ok = true;
-            switch (detour) {
-                case Detour::strayTaps:
-                    ok = strayTaps(panel);
-                    break;
-                case Detour::tileInAndOut:
-                    ok = tileInAndOut(panel, level);
-                    break;
-                case Detour::pause:
-                    ok = pauseAndResume(panel);
-                    break;
-                case Detour::quitPanel:
-                    ok = openAndCloseQuitPanel();
-                    break;
-                case Detour::background:
-                    ok = visitBackground();
-                    break;
-            }
-            if (!ok) return false;
+            if (!take(detour, &panel, &level)) return false;
             if (!handle) return true;
             count(nameOf(detour), &level);
             if (tilesAtHome(panel).size() != tilesInPlay(panel).size())
@@ -624,11 +630,9 @@ private:
     // With some letters in the row: the pause panel, the quit panel or the background.
     bool detourInsideWord(GlyphtalePanel& panel, PlayedLevel& level) {
         const Detour detour = std::array{Detour::pause, Detour::quitPanel, Detour::background}[below(3)];
-        bool ok = detour == Detour::pause       ? pauseAndResume(panel)
-                  : detour == Detour::quitPanel ? openAndCloseQuitPanel()
-                                                : visitBackground();
-        if (ok) count(std::string(nameOf(detour)) + "-in-word", &level);
-        return ok;
+        if (!take(detour, &panel, &level)) return false;
+        count(std::string(nameOf(detour)) + "-in-word", &level);
+        return true;
     }
 
     // Taps where no button or tile is; nothing may move.
@@ -664,9 +668,9 @@ private:
         if (panel.boxes.size() < 2) return true;
         engine::Weak<GlyphtalePanel> handle(&panel);
         const std::string where = "level " + std::to_string(level.levelIndex) + ": ";
-        const std::size_t count = 1 + below(panel.boxes.size() - 1);
+        const std::size_t tiles = 1 + below(panel.boxes.size() - 1);
         engine::Weak<Letter> first;
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < tiles; ++i) {
             std::vector<Letter*> home = tilesAtHome(*handle.get());
             if (home.empty()) break;
             Letter* tile = home[below(home.size())];
@@ -718,10 +722,8 @@ private:
 
     bool pauseAndResume(GlyphtalePanel& panel) {
         if (!onScreen(panel.pauseButton.get())) return true;
-        if (!tap(panel.pauseButton.get(), "the pause button")) return false;
-        GTPausePanel* pause = nullptr;
-        if (!waitUntil("the pause panel", [&] { return (pause = shownOfKind<GTPausePanel>("GTPausePanel")); }))
-            return false;
+        GTPausePanel* pause = openPausePanel(panel);
+        if (!pause) return false;
         engine::Weak<GTPausePanel> handle(pause);
         if (!frames(1 + static_cast<int>(below(lingerFrames)))) return false;
         if (!handle) return fail("the pause panel closed by itself");

@@ -225,11 +225,12 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
         runtime.setAudio(std::make_unique<engine::MixerAudio>(*runtime.files()));
         runtime.textures().setDecodingAhead(true);
     } else {
-        runtime.setAudio(std::make_unique<engine::RecordingAudio>(runtime.clock()));
+        // Nothing here reads back the sounds played (nor, below, the host's calls); an autoplay
+        // of a thousand levels would otherwise grow by every one.
+        auto audio = std::make_unique<engine::RecordingAudio>(runtime.clock());
+        audio->setKeepsEffects(false);
+        runtime.setAudio(std::move(audio));
     }
-    // Nothing here reads back what the headless audio and the host recorded; an autoplay of a
-    // thousand levels would otherwise grow by every sound and host call.
-    if (auto* recording = dynamic_cast<engine::RecordingAudio*>(runtime.audio())) recording->setKeepsEffects(false);
     // Reports and the own-ad catalogue download go through it.
     if (!runtime.http()) runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue()));
     auto desktopHost = std::make_unique<host::DesktopHost>(hostConfig, runtime.clock(), runtime.settings());
