@@ -7,8 +7,8 @@
 #include "engine/actions/Actions.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/HeadlessDriver.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/runtime/Scheduler.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 

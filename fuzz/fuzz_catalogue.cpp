@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string ownStoreId = entries.empty() || entries[0].size() < 4 ? std::string("9") : entries[0][3];
     std::vector<catalogue::Entry> kept;
     for (const catalogue::Entry& entry : entries)
-        if (entry.size() > 1 && !entry[1].empty() && !(!ownStoreId.empty() && entry.size() > 3 && entry[3] == ownStoreId))
+        if (entry.size() > 1 && !entry[1].empty() &&
+            !(!ownStoreId.empty() && entry.size() > 3 && entry[3] == ownStoreId))
             kept.push_back(entry);
     std::unique_ptr<engine::RandomSource> random = engine::makeSeededRandom(size);
     std::vector<catalogue::Entry> order = catalogue::shuffled(entries, *random, ownStoreId);

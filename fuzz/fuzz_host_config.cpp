@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using fuzzing::require;
     std::string error;
-    std::optional<host::DesktopHostConfig> config = host::DesktopHostConfig::fromText(fuzzing::text(data, size), &error);
+    std::optional<host::DesktopHostConfig> config =
+        host::DesktopHostConfig::fromText(fuzzing::text(data, size), &error);
     if (!config) {
         require(!error.empty(), "a refused file without a reason");
         return 0;

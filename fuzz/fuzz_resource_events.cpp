@@ -34,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::map<std::string, std::string> loaded = manager->buckEvents.events;
     for (const auto& [key, value] : loaded) {
         for (const std::string* part : {&key, &value})
-            require(!part->empty() && part->find_first_of("#$") == std::string::npos, "a loaded entry holds a separator");
-        require(ResourceEventsManager::valueForKey(saved, key) == value, "the first value of a key is not the one loaded");
+            require(!part->empty() && part->find_first_of("#$") == std::string::npos,
+                    "a loaded entry holds a separator");
+        require(ResourceEventsManager::valueForKey(saved, key) == value,
+                "the first value of a key is not the one loaded");
     }
 
     // What is loaded saves and loads back as it was.

@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     replacedEverywhere(text, separator, replacement),
                 "replaceAll differs from the model");
 
-    for (const std::string& changed :
-         {GameApplication::capitalizeWord(text), GameApplication::toLowerString(text), GameApplication::capitalize(text)}) {
+    for (const std::string& changed : {GameApplication::capitalizeWord(text), GameApplication::toLowerString(text),
+                                       GameApplication::capitalize(text)}) {
         require(changed.size() == text.size(), "a case change changed the length");
         for (std::size_t i = 0; i < text.size(); ++i) {
             auto before = static_cast<unsigned char>(text[i]), after = static_cast<unsigned char>(changed[i]);

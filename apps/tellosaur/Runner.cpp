@@ -70,10 +70,18 @@ nlohmann::json settingsJson(const engine::SettingsStore& store) {
     nlohmann::json out = nlohmann::json::object();
     for (const auto& [key, value] : store.snapshot()) {
         switch (value.type()) {
-            case engine::Value::Type::Bool: out[key] = value.asBool(); break;
-            case engine::Value::Type::Integer: out[key] = value.asInt(); break;
-            case engine::Value::Type::Real: out[key] = value.asDouble(); break;
-            default: out[key] = value.asString(); break;
+            case engine::Value::Type::Bool:
+                out[key] = value.asBool();
+                break;
+            case engine::Value::Type::Integer:
+                out[key] = value.asInt();
+                break;
+            case engine::Value::Type::Real:
+                out[key] = value.asDouble();
+                break;
+            default:
+                out[key] = value.asString();
+                break;
         }
     }
     return out;
@@ -96,9 +104,15 @@ public:
     bool execute(const Command& c) {
         engine::Director& director = runtime_.director();
         switch (c.kind) {
-            case Command::Kind::Wait: driver_.seconds(c.seconds); break;
-            case Command::Kind::Frames: driver_.frames(c.count); break;
-            case Command::Kind::Tap: driver_.tap({c.x, c.y}); break;
+            case Command::Kind::Wait:
+                driver_.seconds(c.seconds);
+                break;
+            case Command::Kind::Frames:
+                driver_.frames(c.count);
+                break;
+            case Command::Kind::Tap:
+                driver_.tap({c.x, c.y});
+                break;
             case Command::Kind::Press:
                 driver_.touchBegan({c.x, c.y});
                 driver_.frames(1);
@@ -121,8 +135,12 @@ public:
                 driver_.keyReleased(engine::keys::back);
                 driver_.frames(1);
                 break;
-            case Command::Kind::Background: director.enterBackground(); break;
-            case Command::Kind::Foreground: director.enterForeground(); break;
+            case Command::Kind::Background:
+                director.enterBackground();
+                break;
+            case Command::Kind::Foreground:
+                director.enterForeground();
+                break;
             case Command::Kind::Host: {
                 auto dot = c.text.find('.');
                 std::string className = c.text.substr(0, dot), method = c.text.substr(dot + 1);

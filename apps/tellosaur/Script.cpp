@@ -38,13 +38,20 @@ std::string rest(const std::string& line, const std::string& command) {
 
 ParsedScript parseScript(const std::string& text) {
     static const std::map<std::string, Command::Kind> kinds = {
-        {"wait", Command::Kind::Wait},         {"frames", Command::Kind::Frames},
-        {"tap", Command::Kind::Tap},           {"press", Command::Kind::Press},
-        {"move", Command::Kind::Move},         {"release", Command::Kind::Release},
-        {"tap-node", Command::Kind::TapNode},  {"key", Command::Kind::KeyBack},
-        {"background", Command::Kind::Background}, {"foreground", Command::Kind::Foreground},
-        {"host", Command::Kind::Host},         {"dump", Command::Kind::Dump},
-        {"settings", Command::Kind::Settings}, {"screenshot", Command::Kind::Screenshot},
+        {"wait", Command::Kind::Wait},
+        {"frames", Command::Kind::Frames},
+        {"tap", Command::Kind::Tap},
+        {"press", Command::Kind::Press},
+        {"move", Command::Kind::Move},
+        {"release", Command::Kind::Release},
+        {"tap-node", Command::Kind::TapNode},
+        {"key", Command::Kind::KeyBack},
+        {"background", Command::Kind::Background},
+        {"foreground", Command::Kind::Foreground},
+        {"host", Command::Kind::Host},
+        {"dump", Command::Kind::Dump},
+        {"settings", Command::Kind::Settings},
+        {"screenshot", Command::Kind::Screenshot},
         {"echo", Command::Kind::Echo},
     };
     ParsedScript script;
@@ -86,8 +93,7 @@ ParsedScript parseScript(const std::string& text) {
             case Command::Kind::Move:
             case Command::Kind::Release: {
                 double x = 0, y = 0;
-                if (w.size() != 3 || !parseNumber(w[1], x) || !parseNumber(w[2], y))
-                    return fail(w[0] + " takes X Y");
+                if (w.size() != 3 || !parseNumber(w[1], x) || !parseNumber(w[2], y)) return fail(w[0] + " takes X Y");
                 command.x = static_cast<float>(x);
                 command.y = static_cast<float>(y);
                 break;
@@ -112,7 +118,9 @@ ParsedScript parseScript(const std::string& text) {
                 command.text = rest(code, w[0]);
                 if (command.text.empty()) return fail(w[0] + " needs an argument");
                 break;
-            case Command::Kind::Echo: command.text = rest(code, w[0]); break;
+            case Command::Kind::Echo:
+                command.text = rest(code, w[0]);
+                break;
         }
         script.commands.push_back(std::move(command));
     }

@@ -12,8 +12,21 @@ namespace runner {
 
 struct Command {
     enum class Kind {
-        Wait, Frames, Tap, Press, Move, Release, TapNode, KeyBack, Background, Foreground, Host, Dump, Settings,
-        Screenshot, Echo,
+        Wait,
+        Frames,
+        Tap,
+        Press,
+        Move,
+        Release,
+        TapNode,
+        KeyBack,
+        Background,
+        Foreground,
+        Host,
+        Dump,
+        Settings,
+        Screenshot,
+        Echo,
     };
     Kind kind = Kind::Echo;
     int line = 0;

@@ -396,7 +396,8 @@ private:
 
 class EaseAction : public TimedAction {
 public:
-    EaseAction(TimedAction* inner, float (*curve)(float)) : TimedAction(inner->duration()), inner_(inner), curve_(curve) {}
+    EaseAction(TimedAction* inner, float (*curve)(float))
+        : TimedAction(inner->duration()), inner_(inner), curve_(curve) {}
     void start(Node* target) override {
         TimedAction::start(target);
         inner_->start(target);
@@ -491,8 +492,12 @@ TimedAction* call(std::function<void()> function) {
         if (f) f();
     }));
 }
-TimedAction* show() { return made(new InstantAction([](Node* n) { n->setVisible(true); })); }
-TimedAction* hide() { return made(new InstantAction([](Node* n) { n->setVisible(false); })); }
+TimedAction* show() {
+    return made(new InstantAction([](Node* n) { n->setVisible(true); }));
+}
+TimedAction* hide() {
+    return made(new InstantAction([](Node* n) { n->setVisible(false); }));
+}
 TimedAction* flipX(bool flipped) {
     return made(new InstantAction([flipped](Node* n) {
         if (auto* sprite = dynamic_cast<Sprite*>(n)) sprite->setFlippedX(flipped);

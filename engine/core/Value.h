@@ -20,15 +20,15 @@ public:
     enum class Type { Null, Bool, Integer, Real, Text, Data, Array, Map };
 
     Value() = default;
-    Value(bool v) : data_(v) {}                          // NOLINT(google-explicit-constructor)
+    Value(bool v) : data_(v) {}                            // NOLINT(google-explicit-constructor)
     Value(int v) : data_(static_cast<std::int64_t>(v)) {}  // NOLINT(google-explicit-constructor)
-    Value(std::int64_t v) : data_(v) {}                  // NOLINT(google-explicit-constructor)
-    Value(double v) : data_(v) {}                        // NOLINT(google-explicit-constructor)
-    Value(const char* v) : data_(std::string(v)) {}      // NOLINT(google-explicit-constructor)
-    Value(std::string v) : data_(std::move(v)) {}        // NOLINT(google-explicit-constructor)
-    Value(Bytes v) : data_(std::move(v)) {}              // NOLINT(google-explicit-constructor)
-    Value(ValueVector v) : data_(std::move(v)) {}        // NOLINT(google-explicit-constructor)
-    Value(ValueMap v) : data_(std::move(v)) {}           // NOLINT(google-explicit-constructor)
+    Value(std::int64_t v) : data_(v) {}                    // NOLINT(google-explicit-constructor)
+    Value(double v) : data_(v) {}                          // NOLINT(google-explicit-constructor)
+    Value(const char* v) : data_(std::string(v)) {}        // NOLINT(google-explicit-constructor)
+    Value(std::string v) : data_(std::move(v)) {}          // NOLINT(google-explicit-constructor)
+    Value(Bytes v) : data_(std::move(v)) {}                // NOLINT(google-explicit-constructor)
+    Value(ValueVector v) : data_(std::move(v)) {}          // NOLINT(google-explicit-constructor)
+    Value(ValueMap v) : data_(std::move(v)) {}             // NOLINT(google-explicit-constructor)
 
     Type type() const { return static_cast<Type>(data_.index()); }
     bool isNull() const { return type() == Type::Null; }

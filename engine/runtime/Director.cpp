@@ -38,7 +38,8 @@ void Director::updateViewport() {
     float sy = frameSize_.height / designSize_.height;
     scale_ = std::max(sx, sy);
     visibleSize_ = Size{frameSize_.width / scale_, frameSize_.height / scale_};
-    visibleOrigin_ = Vec2{(designSize_.width - visibleSize_.width) * 0.5f, (designSize_.height - visibleSize_.height) * 0.5f};
+    visibleOrigin_ =
+        Vec2{(designSize_.width - visibleSize_.width) * 0.5f, (designSize_.height - visibleSize_.height) * 0.5f};
 }
 
 Rect Director::safeArea() const {
@@ -46,7 +47,9 @@ Rect Director::safeArea() const {
     return Rect{origin, Size{safeFrame_.size.width / scale_, safeFrame_.size.height / scale_}};
 }
 
-Vec2 Director::frameToDesign(Vec2 p) const { return Vec2{p.x / scale_ + visibleOrigin_.x, p.y / scale_ + visibleOrigin_.y}; }
+Vec2 Director::frameToDesign(Vec2 p) const {
+    return Vec2{p.x / scale_ + visibleOrigin_.x, p.y / scale_ + visibleOrigin_.y};
+}
 
 void Director::runScene(Scene* scene) {
     if (!scene || scene == scene_) return;

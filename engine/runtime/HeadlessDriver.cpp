@@ -69,13 +69,20 @@ std::optional<NodeSelector> NodeSelector::parse(const std::string& text, std::st
         }
         std::string key = term.substr(0, eq), value = term.substr(eq + 1);
         try {
-            if (key == "class") selector.className = value;
-            else if (key == "name") selector.name = value;
-            else if (key == "image") selector.image = value;
-            else if (key == "text") selector.text = value;
-            else if (key == "tag") selector.tag = std::stoi(value);
-            else if (key == "index") selector.index = std::stoi(value);
-            else problem = "unknown key: " + key;
+            if (key == "class")
+                selector.className = value;
+            else if (key == "name")
+                selector.name = value;
+            else if (key == "image")
+                selector.image = value;
+            else if (key == "text")
+                selector.text = value;
+            else if (key == "tag")
+                selector.tag = std::stoi(value);
+            else if (key == "index")
+                selector.index = std::stoi(value);
+            else
+                problem = "unknown key: " + key;
         } catch (const std::exception&) {
             problem = "not a number: " + term;
         }

@@ -13,8 +13,8 @@
 #include "engine/runtime/Scheduler.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Texture.h"
-#include "engine/services/FileSystem.h"
 #include "engine/services/AudioEngine.h"
+#include "engine/services/FileSystem.h"
 #include "engine/services/HostBridge.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/SettingsStore.h"
@@ -33,7 +33,8 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
     mainQueue_ = std::make_unique<MainQueue>();
     if (options.headless) {
         std::int64_t epoch = options.epochStart.value_or(
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
         clock_ = std::make_unique<VirtualClock>(epoch);
     } else {
         clock_ = std::make_unique<WallClock>();

@@ -19,8 +19,10 @@ std::vector<float> numbersIn(const std::string& text) {
         if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.') {
             char* end = nullptr;
             numbers.push_back(std::strtof(p, &end));
-            if (end == p) ++p;
-            else p = end;
+            if (end == p)
+                ++p;
+            else
+                p = end;
         } else {
             ++p;
         }

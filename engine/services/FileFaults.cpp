@@ -72,9 +72,7 @@ int faultWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64
     if (stepFails(FileStep::Write, reinterpret_cast<FaultFile*>(file)->path)) return SQLITE_FULL;
     return realMethods(file)->xWrite(realFile(file), buffer, amount, offset);
 }
-int faultTruncate(sqlite3_file* file, sqlite3_int64 size) {
-    return realMethods(file)->xTruncate(realFile(file), size);
-}
+int faultTruncate(sqlite3_file* file, sqlite3_int64 size) { return realMethods(file)->xTruncate(realFile(file), size); }
 int faultSync(sqlite3_file* file, int flags) {
     if (stepFails(FileStep::Sync, reinterpret_cast<FaultFile*>(file)->path)) return SQLITE_IOERR_FSYNC;
     return realMethods(file)->xSync(realFile(file), flags);
@@ -91,9 +89,7 @@ int faultFileControl(sqlite3_file* file, int op, void* argument) {
     return realMethods(file)->xFileControl(realFile(file), op, argument);
 }
 int faultSectorSize(sqlite3_file* file) { return realMethods(file)->xSectorSize(realFile(file)); }
-int faultDeviceCharacteristics(sqlite3_file* file) {
-    return realMethods(file)->xDeviceCharacteristics(realFile(file));
-}
+int faultDeviceCharacteristics(sqlite3_file* file) { return realMethods(file)->xDeviceCharacteristics(realFile(file)); }
 int faultShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** memory) {
     if (realMethods(file)->iVersion < 2) return SQLITE_IOERR_SHMMAP;
     return realMethods(file)->xShmMap(realFile(file), region, size, extend, memory);

@@ -12,9 +12,9 @@ enum class FileStep { Write, Sync, Rename };
 
 // What happens at the chosen step.
 enum class FaultAction {
-    Fail,       // that one step fails (a full disk for a write, an I/O error otherwise)
-    FailOnward, // that step and every later one of its kind fail, as a disk that stays full
-    Exit,       // the process ends there at once, as if killed (for tests that fork)
+    Fail,        // that one step fails (a full disk for a write, an I/O error otherwise)
+    FailOnward,  // that step and every later one of its kind fail, as a disk that stays full
+    Exit,        // the process ends there at once, as if killed (for tests that fork)
 };
 
 // Counts the steps of one kind on paths that contain `pathPart` (every path when empty) and

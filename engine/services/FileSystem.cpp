@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,8 +94,8 @@ bool FileSystem::writeThroughTemporary(const std::string& target, const Bytes& d
     }
     std::size_t written = 0;
     while (written < data.size()) {
-        ssize_t n = fileStepFails(FileStep::Write, target) ? -1
-                                                           : ::write(fd, data.data() + written, data.size() - written);
+        ssize_t n =
+            fileStepFails(FileStep::Write, target) ? -1 : ::write(fd, data.data() + written, data.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             log("Cannot write %s: %s", target.c_str(), std::strerror(errno));
@@ -141,8 +141,7 @@ std::string moveAside(const std::string& path, long long stamp) {
     if (::rename(path.c_str(), aside.c_str()) != 0) return {};
     for (const char* suffix : {"-journal", "-wal"}) {
         std::string companion = path + suffix;
-        if (taken(companion) && ::rename(companion.c_str(), (aside + suffix).c_str()) != 0)
-            ::unlink(companion.c_str());
+        if (taken(companion) && ::rename(companion.c_str(), (aside + suffix).c_str()) != 0) ::unlink(companion.c_str());
     }
     ::unlink((path + "-shm").c_str());
     return aside;

@@ -30,7 +30,6 @@ std::string forLog(const std::string& url) {
     return query == std::string::npos ? url : url.substr(0, query) + "?…";
 }
 
-
 // The longest the worker waits inside curl before it looks at the stop flag again; a wakeup
 // normally ends the wait at once, this bounds it should the wakeup be unavailable.
 constexpr int pollMilliseconds = 50;
@@ -273,7 +272,8 @@ struct HttpClient::Worker {
                         response = std::move(response)] {
             if (!open->load()) return;
             if (!response.succeeded())
-                log("HttpClient: GET %s failed (status %ld): %s", forLog(url).c_str(), response.status, response.error.c_str());
+                log("HttpClient: GET %s failed (status %ld): %s", forLog(url).c_str(), response.status,
+                    response.error.c_str());
             if (done) done(response);
         });
     }

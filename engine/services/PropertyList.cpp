@@ -150,15 +150,15 @@ bool xmlDepthIsBounded(const Bytes& bytes) {
         return true;
     };
     auto endsName = [&](std::size_t at) {
-        return at >= text.size() || text[at] == '>' || text[at] == '/' || std::isspace(static_cast<unsigned char>(text[at]));
+        return at >= text.size() || text[at] == '>' || text[at] == '/' ||
+               std::isspace(static_cast<unsigned char>(text[at]));
     };
     int depth = 0;
     // Where comments and the like end; openings inside them still count.
     std::size_t quietUntil = 0;
     for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-        for (auto [open, close] : {std::pair<std::string_view, std::string_view>{"<!--", "-->"},
-                                   {"<![CDATA[", "]]>"},
-                                   {"<?", "?>"}}) {
+        for (auto [open, close] :
+             {std::pair<std::string_view, std::string_view>{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}}) {
             if (at >= quietUntil && startsWith(at, open)) {
                 std::size_t stop = text.find(close, at + open.size());
                 quietUntil = stop == std::string_view::npos ? text.size() : stop + close.size();
@@ -180,7 +180,8 @@ bool xmlDepthIsBounded(const Bytes& bytes) {
 
 bool shapeIsBounded(const Bytes& bytes) {
     static constexpr std::string_view binaryMagic = "bplist00";
-    bool binary = bytes.size() >= binaryMagic.size() && std::equal(binaryMagic.begin(), binaryMagic.end(), bytes.begin());
+    bool binary =
+        bytes.size() >= binaryMagic.size() && std::equal(binaryMagic.begin(), binaryMagic.end(), bytes.begin());
     return binary ? binaryShapeIsBounded(bytes) : xmlDepthIsBounded(bytes);
 }
 
@@ -266,16 +267,21 @@ std::optional<Value> toValue(plist_t node, int depth) {
             std::free(it);
             return Value(std::move(map));
         }
-        default: return Value();
+        default:
+            return Value();
     }
 }
 
 plist_t toNode(const Value& value) {
     switch (value.type()) {
-        case Value::Type::Bool: return plist_new_bool(value.asBool() ? 1 : 0);
-        case Value::Type::Integer: return plist_new_uint(static_cast<std::uint64_t>(value.asInt()));
-        case Value::Type::Real: return plist_new_real(value.asDouble());
-        case Value::Type::Text: return plist_new_string(value.asString().c_str());
+        case Value::Type::Bool:
+            return plist_new_bool(value.asBool() ? 1 : 0);
+        case Value::Type::Integer:
+            return plist_new_uint(static_cast<std::uint64_t>(value.asInt()));
+        case Value::Type::Real:
+            return plist_new_real(value.asDouble());
+        case Value::Type::Text:
+            return plist_new_string(value.asString().c_str());
         case Value::Type::Data: {
             const Bytes& d = value.asData();
             return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
@@ -290,7 +296,8 @@ plist_t toNode(const Value& value) {
             for (const auto& [key, item] : value.asMap()) plist_dict_set_item(dict, key.c_str(), toNode(item));
             return dict;
         }
-        default: return plist_new_string("");
+        default:
+            return plist_new_string("");
     }
 }
 

@@ -16,19 +16,32 @@ std::string overrideFile;
 
 std::map<std::string, std::string Config::*> members() {
     return {
-        {"ownStoreId", &Config::ownStoreId},         {"iosProductKey", &Config::iosProductKey},
-        {"productKey", &Config::productKey},         {"reportingBaseUrl", &Config::reportingBaseUrl},
-        {"catalogueBaseUrl", &Config::catalogueBaseUrl}, {"adMobAppId", &Config::adMobAppId},
-        {"adUnit201", &Config::adUnit201},           {"adUnit202", &Config::adUnit202},
-        {"adUnit203", &Config::adUnit203},           {"adUnit204", &Config::adUnit204},
-        {"adUnit205", &Config::adUnit205},           {"adUnit206", &Config::adUnit206},
-        {"adUnit207", &Config::adUnit207},           {"adUnit208", &Config::adUnit208},
-        {"sparePlacement", &Config::sparePlacement}, {"adUnit101", &Config::adUnit101},
-        {"adUnit102", &Config::adUnit102},           {"adUnit103", &Config::adUnit103},
-        {"adUnit104", &Config::adUnit104},           {"adUnit105", &Config::adUnit105},
-        {"adUnit106", &Config::adUnit106},           {"adUnit301", &Config::adUnit301},
-        {"adUnit302", &Config::adUnit302},           {"adUnit401", &Config::adUnit401},
-        {"adUnit402", &Config::adUnit402},           {"adUnit403", &Config::adUnit403},
+        {"ownStoreId", &Config::ownStoreId},
+        {"iosProductKey", &Config::iosProductKey},
+        {"productKey", &Config::productKey},
+        {"reportingBaseUrl", &Config::reportingBaseUrl},
+        {"catalogueBaseUrl", &Config::catalogueBaseUrl},
+        {"adMobAppId", &Config::adMobAppId},
+        {"adUnit201", &Config::adUnit201},
+        {"adUnit202", &Config::adUnit202},
+        {"adUnit203", &Config::adUnit203},
+        {"adUnit204", &Config::adUnit204},
+        {"adUnit205", &Config::adUnit205},
+        {"adUnit206", &Config::adUnit206},
+        {"adUnit207", &Config::adUnit207},
+        {"adUnit208", &Config::adUnit208},
+        {"sparePlacement", &Config::sparePlacement},
+        {"adUnit101", &Config::adUnit101},
+        {"adUnit102", &Config::adUnit102},
+        {"adUnit103", &Config::adUnit103},
+        {"adUnit104", &Config::adUnit104},
+        {"adUnit105", &Config::adUnit105},
+        {"adUnit106", &Config::adUnit106},
+        {"adUnit301", &Config::adUnit301},
+        {"adUnit302", &Config::adUnit302},
+        {"adUnit401", &Config::adUnit401},
+        {"adUnit402", &Config::adUnit402},
+        {"adUnit403", &Config::adUnit403},
         {"adUnit404", &Config::adUnit404},
     };
 }
@@ -86,27 +99,68 @@ bool Config::init() {
 std::string Config::adUnitForCode(int code) const {
     const std::string* id = nullptr;
     switch (code) {
-        case 101: id = &adUnit101; break;
-        case 102: id = &adUnit102; break;
-        case 103: id = &adUnit103; break;
-        case 104: id = &adUnit104; break;
-        case 105: id = &adUnit105; break;
-        case 106: id = &adUnit106; break;
-        case 201: id = &adUnit201; break;
-        case 202: id = &adUnit202; break;
-        case 203: id = &adUnit203; break;
-        case 204: id = &adUnit204; break;
-        case 205: id = &adUnit205; break;
-        case 206: id = &adUnit206; break;
-        case 207: id = &adUnit207; break;
-        case 208: id = &adUnit208; break;
-        case 301: id = &adUnit301; break;
-        case 302: id = &adUnit302; break;
-        case 401: id = &adUnit401; break;
-        case 402: id = &adUnit402; break;
-        case 403: id = &adUnit403; break;
-        case 404: id = &adUnit404; break;
-        default: break;
+        case 101:
+            id = &adUnit101;
+            break;
+        case 102:
+            id = &adUnit102;
+            break;
+        case 103:
+            id = &adUnit103;
+            break;
+        case 104:
+            id = &adUnit104;
+            break;
+        case 105:
+            id = &adUnit105;
+            break;
+        case 106:
+            id = &adUnit106;
+            break;
+        case 201:
+            id = &adUnit201;
+            break;
+        case 202:
+            id = &adUnit202;
+            break;
+        case 203:
+            id = &adUnit203;
+            break;
+        case 204:
+            id = &adUnit204;
+            break;
+        case 205:
+            id = &adUnit205;
+            break;
+        case 206:
+            id = &adUnit206;
+            break;
+        case 207:
+            id = &adUnit207;
+            break;
+        case 208:
+            id = &adUnit208;
+            break;
+        case 301:
+            id = &adUnit301;
+            break;
+        case 302:
+            id = &adUnit302;
+            break;
+        case 401:
+            id = &adUnit401;
+            break;
+        case 402:
+            id = &adUnit402;
+            break;
+        case 403:
+            id = &adUnit403;
+            break;
+        case 404:
+            id = &adUnit404;
+            break;
+        default:
+            break;
     }
     return id && !id->empty() ? *id : std::string("0");
 }

@@ -42,8 +42,8 @@ bool isReadableLevelDatabase(const std::string& path, bool playersCopy) {
     bool ok = sqlite3_open_v2(path.c_str(), &db, flags, nullptr) == SQLITE_OK;
     auto answers = [&](const char* sql, bool wantOk) {
         sqlite3_stmt* statement = nullptr;
-        bool good = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
-                    sqlite3_step(statement) == SQLITE_ROW;
+        bool good =
+            sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW;
         if (good && wantOk) {
             const unsigned char* text = sqlite3_column_text(statement, 0);
             good = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
@@ -60,7 +60,8 @@ int levelCount(sqlite3* db, const char* schema) {
     std::string sql = std::string("SELECT count(*) FROM ") + schema + ".LevelInfo";
     sqlite3_stmt* statement = nullptr;
     int count = -1;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
         count = sqlite3_column_int(statement, 0);
     sqlite3_finalize(statement);
     return count;

@@ -22,9 +22,14 @@ void GameHud::loadStorePanel(int code) {
     engine::Node* panel = nullptr;
     int zOrder = 6;
     switch (code) {
-        case GameHud::puzzlePanelCode: panel = GlyphtalePanel::create(); break;
-        case GameHud::homeScreenCode: panel = GTHome::create(); break;
-        default: return;
+        case GameHud::puzzlePanelCode:
+            panel = GlyphtalePanel::create();
+            break;
+        case GameHud::homeScreenCode:
+            panel = GTHome::create();
+            break;
+        default:
+            return;
     }
     if (panel) addChild(panel, zOrder);
 }

@@ -73,12 +73,10 @@ void registerAll() {
         ZEMAFirebaseManager::sharedManager()->onFirebaseMessagingParamsReceived(text(args, 0));
     });
     const char* activity = ZEMAApplicationWrapper::activityClass;
-    table.add(activity, "onNotificationReceived", [](const engine::HostArgs& args) {
-        ZEMALocalNotifications::onNotificationReceived(text(args, 1));
-    });
-    table.add(activity, "onNotificationClicked", [](const engine::HostArgs& args) {
-        ZEMALocalNotifications::onNotificationClicked(integer(args, 0));
-    });
+    table.add(activity, "onNotificationReceived",
+              [](const engine::HostArgs& args) { ZEMALocalNotifications::onNotificationReceived(text(args, 1)); });
+    table.add(activity, "onNotificationClicked",
+              [](const engine::HostArgs& args) { ZEMALocalNotifications::onNotificationClicked(integer(args, 0)); });
 
     // AdMob's rewarded-video events ("onFireAdMobRewarded" is the one spelt with a capital M).
     table.add(firebase, "onFireAdmobRewardedVideoAdLoaded",

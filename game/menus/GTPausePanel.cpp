@@ -102,13 +102,9 @@ void GTPausePanel::staticPlayButtonCallBack(engine::MenuItem*) {
     removeFromParent(true);
 }
 
-void GTPausePanel::staticMusicButtonCallBack(engine::MenuItem* sender) {
-    menuButtons::musicTapped(sender);
-}
+void GTPausePanel::staticMusicButtonCallBack(engine::MenuItem* sender) { menuButtons::musicTapped(sender); }
 
-void GTPausePanel::staticSoundButtonCallBack(engine::MenuItem* sender) {
-    menuButtons::soundTapped(sender);
-}
+void GTPausePanel::staticSoundButtonCallBack(engine::MenuItem* sender) { menuButtons::soundTapped(sender); }
 
 void GTPausePanel::staticClosePausePanelButtonCallBack(engine::MenuItem*) {
     engine::log("GTPause Cross Callback");

@@ -63,13 +63,9 @@ void GTSettingPanel::staticVibrationButtonCallBack(engine::MenuItem* sender) {
     menuButtons::show(sender, menuButtons::vibration, menuButtons::switchVibration());
 }
 
-void GTSettingPanel::staticMusicButtonCallBack(engine::MenuItem* sender) {
-    menuButtons::musicTapped(sender);
-}
+void GTSettingPanel::staticMusicButtonCallBack(engine::MenuItem* sender) { menuButtons::musicTapped(sender); }
 
-void GTSettingPanel::staticSoundButtonCallBack(engine::MenuItem* sender) {
-    menuButtons::soundTapped(sender);
-}
+void GTSettingPanel::staticSoundButtonCallBack(engine::MenuItem* sender) { menuButtons::soundTapped(sender); }
 
 void GTSettingPanel::staticClosePausePanelButtonCallBack(engine::MenuItem*) {
     engine::log("GTPause Cross Callback");

@@ -1,12 +1,12 @@
 // MenuButtons.cpp: single-button menus, the toggle pictures and what the toggles switch.
 #include "game/menus/MenuButtons.h"
 
+#include "engine/core/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/services/AudioEngine.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
 #include "game/puzzle/GlyphtalePanel.h"
-#include "engine/core/Log.h"
 #include "game/ui/StorePanel.h"
 
 namespace menuButtons {

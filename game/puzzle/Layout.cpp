@@ -11,7 +11,8 @@ std::vector<engine::Vec2> answerRow(int n, float bw, float bh, engine::Size pane
     float mid = panel.width * 0.5f;
     if (n % 2 == 1) {
         int centre = n / 2;
-        for (int i = 0; i < n; ++i) centres[static_cast<std::size_t>(i)] = {mid + static_cast<float>(i - centre) * (gap + bw), y};
+        for (int i = 0; i < n; ++i)
+            centres[static_cast<std::size_t>(i)] = {mid + static_cast<float>(i - centre) * (gap + bw), y};
     } else {
         int left = n / 2 - 1, right = n / 2;
         float first = gap * 0.5f + bw * 0.5f;

@@ -34,7 +34,8 @@ std::vector<bool> GlyphtalePanel::getLetterDestroyableOrNot(int index, const std
 
 std::vector<char> GlyphtalePanel::getLettersStartsWith(int index, int count) {
     std::vector<char> start;
-    if (index < 0 || index >= static_cast<int>(finalWordLists.size()) || finalWordLists[static_cast<std::size_t>(index)].empty())
+    if (index < 0 || index >= static_cast<int>(finalWordLists.size()) ||
+        finalWordLists[static_cast<std::size_t>(index)].empty())
         return start;
     const std::string& finalWord = finalWordLists[static_cast<std::size_t>(index)].front();
     if (count < 0 || static_cast<int>(finalWord.size()) < count) return start;

@@ -42,7 +42,8 @@ void ZEMAApplicationWrapper::startInstalledGameWithPackageName(const std::string
     hostcalls::callVoid(applicationClass, "startInstalledGameWithPackageName", oneString, {packageId});
 }
 bool ZEMAApplicationWrapper::isGameInstalledWithPackageName(const std::string& packageId) {
-    return hostcalls::callBool(applicationClass, "isGameInstalledWithPackageName", "(Ljava/lang/String;)Z", {packageId});
+    return hostcalls::callBool(applicationClass, "isGameInstalledWithPackageName", "(Ljava/lang/String;)Z",
+                               {packageId});
 }
 bool ZEMAApplicationWrapper::isConnectedToInternet() {
     return hostcalls::callBool(applicationClass, "isConnectedToInternet", "()Z");

@@ -31,7 +31,8 @@ bool ZEMAFirebase::isInterstitialAdsAvailable() {
 }
 
 std::string ZEMAFirebase::getRemoteConfigValue(const std::string& key) {
-    return hostcalls::callString(firebaseClass, "getRemoteConfigValue", "(Ljava/lang/String;)Ljava/lang/String;", {key});
+    return hostcalls::callString(firebaseClass, "getRemoteConfigValue", "(Ljava/lang/String;)Ljava/lang/String;",
+                                 {key});
 }
 
 void ZEMAFirebase::sendAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label,

@@ -26,9 +26,14 @@ void ZEMAFirebaseManager::sendAnalyticsEvent(const std::string& category, const 
             ZEMAFirebase::sendAnalyticsEvent(category, action, label, value);
             ZEMAFirebase::sendGoogleAnalyticsEvent(category, action, label, value);
             break;
-        case 1: ZEMAFirebase::sendAnalyticsEvent(category, action, label, value); break;
-        case 2: ZEMAFirebase::sendGoogleAnalyticsEvent(category, action, label, value); break;
-        default: break;
+        case 1:
+            ZEMAFirebase::sendAnalyticsEvent(category, action, label, value);
+            break;
+        case 2:
+            ZEMAFirebase::sendGoogleAnalyticsEvent(category, action, label, value);
+            break;
+        default:
+            break;
     }
 }
 

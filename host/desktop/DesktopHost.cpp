@@ -466,17 +466,27 @@ nlohmann::ordered_json DesktopHost::toJson(const HostEvent& event) {
     line["args"] = nlohmann::ordered_json::array();
     // The attribution tracker's API key and the publisher's ad unit ids are deployment secrets:
     // the log shows that they were passed, not what they are.
-    static const std::set<std::string> carryAdUnits = {
-        "loadRewardedVideoAd", "loadInterstitialAd", "loadRewardedAd", "initInterstitialAd",
-        "onFireAdmobRewardedVideoAdLoaded", "onFireAdmobRewardedVideoAdFailedToLoad", "onFireAdMobRewarded",
-        "onFireAdmobRewardedVideoAdClosed", "onRewardedAdLoaded", "onRewardedError", "onRewardedVideoCompleted",
-        "onRewardedVideoClosed"};
+    static const std::set<std::string> carryAdUnits = {"loadRewardedVideoAd",
+                                                       "loadInterstitialAd",
+                                                       "loadRewardedAd",
+                                                       "initInterstitialAd",
+                                                       "onFireAdmobRewardedVideoAdLoaded",
+                                                       "onFireAdmobRewardedVideoAdFailedToLoad",
+                                                       "onFireAdMobRewarded",
+                                                       "onFireAdmobRewardedVideoAdClosed",
+                                                       "onRewardedAdLoaded",
+                                                       "onRewardedError",
+                                                       "onRewardedVideoCompleted",
+                                                       "onRewardedVideoClosed"};
     const bool key = event.className == "TenjinManager" && event.method == "initTenjin";
     const bool adUnit = carryAdUnits.count(event.method) > 0;
     for (const HostValue& arg : event.args) {
-        if (key) line["args"].push_back("<secret>");
-        else if (adUnit && std::holds_alternative<std::string>(arg)) line["args"].push_back("<ad unit>");
-        else line["args"].push_back(valueJson(arg));
+        if (key)
+            line["args"].push_back("<secret>");
+        else if (adUnit && std::holds_alternative<std::string>(arg))
+            line["args"].push_back("<ad unit>");
+        else
+            line["args"].push_back(valueJson(arg));
     }
     line["ret"] = valueJson(event.ret);
     return line;

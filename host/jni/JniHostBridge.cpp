@@ -167,7 +167,8 @@ engine::HostValue JniHostBridge::call(const std::string& className, const std::s
     // threads, where nothing else would free them.
     if (env->PushLocalFrame(static_cast<jint>(args.size()) + 8) != JNI_OK) {
         takeException(env);
-        engine::log("JniHostBridge: no room for local references in %s", describe(className, method, signature).c_str());
+        engine::log("JniHostBridge: no room for local references in %s",
+                    describe(className, method, signature).c_str());
         return empty;
     }
 
@@ -187,25 +188,38 @@ engine::HostValue JniHostBridge::call(const std::string& className, const std::s
                     values[i].l = toJavaString(env, std::get<std::string>(args[i]));
                     if (!values[i].l) failure = takeException(env).value_or("no Java string");
                     break;
-                case engine::HostType::Int: values[i].i = std::get<int>(args[i]); break;
-                case engine::HostType::Bool: values[i].z = std::get<bool>(args[i]) ? JNI_TRUE : JNI_FALSE; break;
-                case engine::HostType::Double: values[i].d = std::get<double>(args[i]); break;
-                case engine::HostType::Void: break;
+                case engine::HostType::Int:
+                    values[i].i = std::get<int>(args[i]);
+                    break;
+                case engine::HostType::Bool:
+                    values[i].z = std::get<bool>(args[i]) ? JNI_TRUE : JNI_FALSE;
+                    break;
+                case engine::HostType::Double:
+                    values[i].d = std::get<double>(args[i]);
+                    break;
+                case engine::HostType::Void:
+                    break;
             }
         }
         if (!failure) {
             engine::HostValue answer;
             jobject text = nullptr;
             switch (parsed->result) {
-                case engine::HostType::Void: env->CallStaticVoidMethodA(type, id, values.data()); break;
+                case engine::HostType::Void:
+                    env->CallStaticVoidMethodA(type, id, values.data());
+                    break;
                 case engine::HostType::Bool:
                     answer = env->CallStaticBooleanMethodA(type, id, values.data()) != JNI_FALSE;
                     break;
-                case engine::HostType::Int: answer = static_cast<int>(env->CallStaticIntMethodA(type, id, values.data())); break;
+                case engine::HostType::Int:
+                    answer = static_cast<int>(env->CallStaticIntMethodA(type, id, values.data()));
+                    break;
                 case engine::HostType::Double:
                     answer = static_cast<double>(env->CallStaticDoubleMethodA(type, id, values.data()));
                     break;
-                case engine::HostType::String: text = env->CallStaticObjectMethodA(type, id, values.data()); break;
+                case engine::HostType::String:
+                    text = env->CallStaticObjectMethodA(type, id, values.data());
+                    break;
             }
             failure = takeException(env);
             if (!failure) {

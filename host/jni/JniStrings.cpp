@@ -94,8 +94,10 @@ std::u16string utf8ToUtf16(std::string_view utf8) {
             code = (code << 6) | (byte & 0x3F);
         }
         // An ill-formed part is replaced as a whole; reading resumes at the byte that broke it.
-        if (complete) appendCodePoint(out, code);
-        else out.push_back(replacementCharacter);
+        if (complete)
+            appendCodePoint(out, code);
+        else
+            out.push_back(replacementCharacter);
         at = next;
     }
     return out;

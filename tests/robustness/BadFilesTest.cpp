@@ -39,7 +39,8 @@ protected:
         writeFile(path, shippedFile(shippedLevels));
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "UPDATE LevelInfo SET c1='TAN' WHERE LevelId=1", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE LevelInfo SET c1='TAN' WHERE LevelId=1", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         sqlite3_close(db);
         std::string bytes = readFile(path);
         fs::remove(path);
@@ -86,10 +87,11 @@ std::vector<Damage> damages() {
     };
     // Cut short at every 512 bytes of the first four pages.
     for (std::size_t cut = 512; cut < 4 * 4096; cut += 512)
-        list.push_back({"truncatedAt" + std::to_string(cut), [cut](std::string bytes) { return bytes.substr(0, cut); }});
+        list.push_back(
+            {"truncatedAt" + std::to_string(cut), [cut](std::string bytes) { return bytes.substr(0, cut); }});
     // Bytes flipped in the header, in the first b-tree page's header, and in later pages.
-    for (std::size_t at : {16, 18, 19, 21, 28, 31, 40, 44, 48, 52, 56, 100, 101, 103, 105, 107, 4096, 4099, 4101,
-                           8192, 8195, 12288})
+    for (std::size_t at :
+         {16, 18, 19, 21, 28, 31, 40, 44, 48, 52, 56, 100, 101, 103, 105, 107, 4096, 4099, 4101, 8192, 8195, 12288})
         list.push_back({"flippedAt" + std::to_string(at), [at](std::string bytes) {
                             if (at < bytes.size()) bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
                             return bytes;
@@ -186,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedSettings,
                                            Damage{"truncated", [](std::string b) { return b.substr(0, 1500); }},
                                            Damage{"zeroHeader",
                                                   [](std::string b) {
-                                                      std::fill_n(b.begin(), std::min<std::size_t>(100, b.size()), '\0');
+                                                      std::fill_n(b.begin(), std::min<std::size_t>(100, b.size()),
+                                                                  '\0');
                                                       return b;
                                                   }},
                                            Damage{"otherTable",
@@ -267,11 +270,11 @@ std::string binaryCatalogue(const std::string& key, const std::string& record) {
     };
     offsets.push_back(out.size());  // 0: the top dictionary, zemaad -> 2
     out += "\xD1\x01\x02";
-    ascii(catalogue::gamesKey);       // 1
+    ascii(catalogue::gamesKey);     // 1
     offsets.push_back(out.size());  // 2: the games, g -> 4
     out += "\xD1\x03\x04";
-    ascii(key);                       // 3
-    ascii(record);                    // 4
+    ascii(key);     // 3
+    ascii(record);  // 4
     std::size_t table = out.size();
     for (std::size_t offset : offsets) out += static_cast<char>(offset);
     std::string trailer(32, '\0');
@@ -312,19 +315,22 @@ TEST_P(DamagedCatalogue, GivesAnEmptyListAndTheQuitPanelStillOpens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedCatalogue,
-    ::testing::Values(CatalogueCase{"empty", [] { return std::string(); }, true},
-                      CatalogueCase{"truncated", [] { return manyRecords(3).substr(0, 150); }, true},
-                      CatalogueCase{"binaryGarbage", [] { return "bplist00" + std::string(200, '\x7f'); }, true},
-                      CatalogueCase{"gamesAsAList", [] { return plistOf("<dict><key>zemaad</key><array/></dict>"); }, false},
-                      CatalogueCase{"recordsAsNumbers",
-                                    [] { return plistOf("<dict><key>zemaad</key><dict><key>a</key><integer>7</integer>"
-                                                        "</dict></dict>"); },
-                                    false},
-                      CatalogueCase{"nestedAMillionDeep", [] { return nested(1'000'000); }, true},
-                      CatalogueCase{"unfoldsIntoBillions", [] { return unfoldingBinary(31); }, true},
-                      CatalogueCase{"keyHoldingANul",
-                                    [] { return binaryCatalogue(std::string("g\0h", 3), "One,com.example.one,o.png,9"); },
-                                    true}),
+    ::testing::Values(
+        CatalogueCase{"empty", [] { return std::string(); }, true},
+        CatalogueCase{"truncated", [] { return manyRecords(3).substr(0, 150); }, true},
+        CatalogueCase{"binaryGarbage", [] { return "bplist00" + std::string(200, '\x7f'); }, true},
+        CatalogueCase{"gamesAsAList", [] { return plistOf("<dict><key>zemaad</key><array/></dict>"); }, false},
+        CatalogueCase{"recordsAsNumbers",
+                      [] {
+                          return plistOf(
+                              "<dict><key>zemaad</key><dict><key>a</key><integer>7</integer>"
+                              "</dict></dict>");
+                      },
+                      false},
+        CatalogueCase{"nestedAMillionDeep", [] { return nested(1'000'000); }, true},
+        CatalogueCase{"unfoldsIntoBillions", [] { return unfoldingBinary(31); }, true},
+        CatalogueCase{"keyHoldingANul",
+                      [] { return binaryCatalogue(std::string("g\0h", 3), "One,com.example.one,o.png,9"); }, true}),
     [](const auto& test) { return test.param.name; });
 
 TEST_F(ReturningPlayer, ABinaryCatalogueRecordHoldingANulReadsUpToIt) {

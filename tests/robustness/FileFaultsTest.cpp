@@ -32,9 +32,12 @@ using engine::FileStep;
 
 const char* stepName(FileStep step) {
     switch (step) {
-        case FileStep::Write: return "write";
-        case FileStep::Sync: return "sync";
-        case FileStep::Rename: return "rename";
+        case FileStep::Write:
+            return "write";
+        case FileStep::Sync:
+            return "sync";
+        case FileStep::Rename:
+            return "rename";
     }
     return "?";
 }
@@ -357,7 +360,8 @@ TEST_F(FaultedLevels, AfterAKillMidWordTheNextStartRollsBackInsteadOfMovingTheCo
         for (int n = 1; n <= steps; ++n) {
             SCOPED_TRACE(std::string(stepName(step)) + " " + std::to_string(n));
             reset();
-            ASSERT_TRUE(diesAtStep(step, n, "Glyphtale.sqlite", [&] { inChild([] { DBGTLevel::updateRow(1, "ANT"); }); }));
+            ASSERT_TRUE(
+                diesAtStep(step, n, "Glyphtale.sqlite", [&] { inChild([] { DBGTLevel::updateRow(1, "ANT"); }); }));
             bootstrap();
             EXPECT_TRUE(writableFilesStartingWith("Glyphtale.sqlite.broken-").empty());
             std::string found = gametest::readColumn(copy(), 1, "c1");
@@ -402,7 +406,8 @@ TEST_F(FaultedLevels, AFirstCopyKilledAtAnyStepLeavesNoTornDatabase) {
         int steps = stepsTaken(step, "data/Glyphtale.sqlite", [&] { bootstrap(); });
         for (int n = 1; n <= steps; ++n) {
             fs::remove(copy());
-            ASSERT_TRUE(diesAtStep(step, n, "data/Glyphtale.sqlite", [&] { app.createEditableCopyOfDatabaseIfNeeded(); }));
+            ASSERT_TRUE(
+                diesAtStep(step, n, "data/Glyphtale.sqlite", [&] { app.createEditableCopyOfDatabaseIfNeeded(); }));
             EXPECT_TRUE(!fs::exists(copy()) || readFile(copy()) == shipped) << stepName(step) << " " << n;
             bootstrap();
             EXPECT_EQ(DBGTLevel::getAllLevelInfo().size(), 3u);
@@ -411,8 +416,10 @@ TEST_F(FaultedLevels, AFirstCopyKilledAtAnyStepLeavesNoTornDatabase) {
 }
 
 TEST_F(FaultedLevels, AnUpdateWithMoreLevelsKeepsTheFoundWordsWhateverStepFailsOrDies) {
-    const std::vector<gametest::LevelRow> update{{"NAT", "ANT", 0, "TAN", ""}, {"EAT", "TEA", 0, "ATE", ""},
-                                                 {"GOD", "DOG", 0, "", ""},    {"RAT", "ART", 0, "TAR", ""},
+    const std::vector<gametest::LevelRow> update{{"NAT", "ANT", 0, "TAN", ""},
+                                                 {"EAT", "TEA", 0, "ATE", ""},
+                                                 {"GOD", "DOG", 0, "", ""},
+                                                 {"RAT", "ART", 0, "TAR", ""},
                                                  {"NUS", "SUN", 0, "", ""}};
     auto update3to5 = [&] {
         reset();
@@ -420,7 +427,8 @@ TEST_F(FaultedLevels, AnUpdateWithMoreLevelsKeepsTheFoundWordsWhateverStepFailsO
         gametest::writeLevelDatabase(assets() + "Database/Glyphtale.sqlite", update);
     };
     update3to5();
-    int steps = stepsTaken(FileStep::Write, "data/Glyphtale.sqlite", [&] { app.createEditableCopyOfDatabaseIfNeeded(); });
+    int steps =
+        stepsTaken(FileStep::Write, "data/Glyphtale.sqlite", [&] { app.createEditableCopyOfDatabaseIfNeeded(); });
     ASSERT_GE(steps, 1);
     for (int n = 1; n <= steps; ++n) {
         SCOPED_TRACE(n);
@@ -500,7 +508,8 @@ TEST_F(FaultedDownload, AFailedStepKeepsThePreviousCopyAndLeavesNoTemporary) {
             EXPECT_TRUE(outcome.failed);
             EXPECT_TRUE(capture.mentions("cannot "));
             EXPECT_EQ(readFile(copy), previous);
-            EXPECT_EQ(writableFilesStartingWith("online-config.plist"), std::vector<std::string>{"online-config.plist"});
+            EXPECT_EQ(writableFilesStartingWith("online-config.plist"),
+                      std::vector<std::string>{"online-config.plist"});
         }
     }
 }

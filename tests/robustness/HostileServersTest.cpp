@@ -166,7 +166,8 @@ TEST_P(BadCatalogueServer, LeavesThePreviousCopyAndNoPartialOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, BadCatalogueServer,
-    ::testing::Values(Misbehaviour{"halfAFile", {200, "<plist version=\"1.0\"><dict><key>zemaad</key>", Reply::CloseMidBody}},
+    ::testing::Values(Misbehaviour{"halfAFile",
+                                   {200, "<plist version=\"1.0\"><dict><key>zemaad</key>", Reply::CloseMidBody}},
                       Misbehaviour{"fiftyMegabytes", {200, "", Reply::Sized, std::size_t{50} << 20}},
                       Misbehaviour{"neverStops", {200, "", Reply::Endless}},
                       Misbehaviour{"sleepsPastTheTimeout", {200, "", Reply::Hang}},

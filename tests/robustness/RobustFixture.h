@@ -65,7 +65,9 @@ protected:
             fs::create_symlink(item.path(), target);
         }
     }
-    std::string shippedFile(const std::string& path) const { return readFile(std::string(TELLO_ASSET_DIR) + "/" + path); }
+    std::string shippedFile(const std::string& path) const {
+        return readFile(std::string(TELLO_ASSET_DIR) + "/" + path);
+    }
     void replaceAsset(const std::string& path, const std::string& bytes) { writeFile(assets() + path, bytes); }
     void removeAsset(const std::string& path) { fs::remove(assets() + path); }
 

@@ -16,11 +16,14 @@ namespace {
 
 // The deployment's secrets: the attribution key and every ad unit id.
 std::vector<std::string> deploymentSecrets() {
-    nlohmann::json deployment = nlohmann::json::parse(readFile(std::string(TELLO_ASSET_DIR) + "/Config/deployment.json"));
+    nlohmann::json deployment =
+        nlohmann::json::parse(readFile(std::string(TELLO_ASSET_DIR) + "/Config/deployment.json"));
     std::vector<std::string> secrets;
     for (const auto& [key, value] : deployment.items()) {
-        bool secret = key == "tenjinApiKey" || key == "adMobAppId" || key == "sparePlacement" || key.rfind("adUnit", 0) == 0;
-        if (secret && value.is_string() && !value.get<std::string>().empty()) secrets.push_back(value.get<std::string>());
+        bool secret =
+            key == "tenjinApiKey" || key == "adMobAppId" || key == "sparePlacement" || key.rfind("adUnit", 0) == 0;
+        if (secret && value.is_string() && !value.get<std::string>().empty())
+            secrets.push_back(value.get<std::string>());
     }
     return secrets;
 }

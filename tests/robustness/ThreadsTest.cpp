@@ -75,7 +75,8 @@ TEST_F(Threads, TheHttpWorkerCompletesIntoFramesAndStopsWithRequestsInFlight) {
         int completed = 0;
         constexpr int requests = 100;
         for (int i = 0; i < requests; ++i)
-            ASSERT_TRUE(http.get(server.url("/fast"), [&](const engine::HttpResponse& r) { completed += r.succeeded(); }));
+            ASSERT_TRUE(
+                http.get(server.url("/fast"), [&](const engine::HttpResponse& r) { completed += r.succeeded(); }));
         ASSERT_TRUE(framesUntil([&] { return completed == requests; }));
 
         std::atomic<int> late{0};

@@ -52,8 +52,8 @@ std::vector<std::string> split(const std::string& text) {
 }
 
 // English letter frequencies (per mille), for drawing surplus letters that feel natural.
-constexpr int letterWeights[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2, 8, 40, 24,
-                                   67, 75, 19, 1,  60, 63, 91, 28, 10, 24, 2, 20, 1};
+constexpr int letterWeights[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2,  8, 40, 24,
+                                   67, 75, 19, 1,  60,  63, 91, 28, 10, 24, 2, 20, 1};
 
 bool formsBlockedWord(const WordList& words, const LetterCounts& letters) {
     return std::any_of(words.blockedWords().begin(), words.blockedWords().end(),
@@ -168,8 +168,9 @@ bool writeDatabase(const std::string& path, const std::vector<Level>& levels,
     bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
               sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* insert = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO LevelInfo VALUES (?, ?, ?, ?, ?, '', '', '', '', '', '', '', '', '')",
-                                  -1, &insert, nullptr) == SQLITE_OK;
+    ok =
+        ok && sqlite3_prepare_v2(db, "INSERT INTO LevelInfo VALUES (?, ?, ?, ?, ?, '', '', '', '', '', '', '', '', '')",
+                                 -1, &insert, nullptr) == SQLITE_OK;
     for (std::size_t i = 0; ok && i < levels.size(); ++i) {
         const Level& level = levels[i];
         std::string others = join(level.otherWords);
@@ -247,7 +248,8 @@ std::vector<std::string> checkLevels(const std::vector<Level>& levels, const Wor
         problems.push_back("level " + std::to_string(index + 1) + " (" +
                            (index < levels.size() ? levels[index].finalWord : std::string("?")) + "): " + what);
     };
-    if (levels.size() < 200) problems.push_back("only " + std::to_string(levels.size()) + " levels, at least 200 wanted");
+    if (levels.size() < 200)
+        problems.push_back("only " + std::to_string(levels.size()) + " levels, at least 200 wanted");
     std::set<std::string> letterSets;
     std::size_t generated = 0, withSurplus = 0;
     double firstLengths = 0, lastLengths = 0;
@@ -268,7 +270,8 @@ std::vector<std::string> checkLevels(const std::vector<Level>& levels, const Wor
         }
         if (!isUpperWord(level.letters)) problem(i, "letters are not upper-case A to Z: " + level.letters);
         if (static_cast<int>(level.letters.size()) > options.maxTiles) problem(i, "more than 16 tiles");
-        if (!letterSets.insert(sortedLetters(level.letters)).second) problem(i, "the same letter set as an earlier level");
+        if (!letterSets.insert(sortedLetters(level.letters)).second)
+            problem(i, "the same letter set as an earlier level");
         LetterCounts letters = countLetters(lower(level.letters));
         if (!isUpperWord(level.finalWord)) problem(i, "the final word is not upper case");
         if (!canForm(letters, countLetters(lower(level.finalWord)))) problem(i, "the final word cannot be formed");
@@ -281,7 +284,8 @@ std::vector<std::string> checkLevels(const std::vector<Level>& levels, const Wor
         }
         ++generated;
         if (level.letters.size() > level.finalWord.size()) ++withSurplus;
-        if (level.finalWord.size() < 3 || level.finalWord.size() > 7) problem(i, "the final word is not 3 to 7 letters");
+        if (level.finalWord.size() < 3 || level.finalWord.size() > 7)
+            problem(i, "the final word is not 3 to 7 letters");
         if (!words.isAccepted(lower(level.finalWord))) problem(i, "the final word is not in the word lists");
         std::vector<std::string> expected = formableWords(words, level.letters, level.finalWord);
         std::set<std::string> have(level.otherWords.begin(), level.otherWords.end());
@@ -300,7 +304,8 @@ std::vector<std::string> checkLevels(const std::vector<Level>& levels, const Wor
             ++lastCount;
         }
     }
-    if (generated > 0 && withSurplus * 2 < generated) problems.push_back("fewer than half the levels carry surplus letters");
+    if (generated > 0 && withSurplus * 2 < generated)
+        problems.push_back("fewer than half the levels carry surplus letters");
     if (firstCount > 0 && lastCount > 0 && lastLengths / lastCount <= firstLengths / firstCount)
         problems.push_back("final words do not grow longer over the levels");
     return problems;

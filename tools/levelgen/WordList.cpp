@@ -84,7 +84,8 @@ bool WordList::load(const WordListOptions& options, std::string& error) {
         auto slash = line.find('/');
         if (slash == std::string::npos || line.find('!', slash) == std::string::npos) continue;
         std::string word = line.substr(0, slash);
-        std::transform(word.begin(), word.end(), word.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
         digest.add(word);
         blockWord(word);
     }

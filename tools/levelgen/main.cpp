@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -14,9 +14,10 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: levelgen --out FILE [--seed N] [--levels N] [--scowl DIR] [--hunspell FILE] [--blocklist FILE]\n"
-                 "       levelgen --check FILE [word list options]\n"
-                 "       levelgen --words FILE\n";
+    std::cerr
+        << "usage: levelgen --out FILE [--seed N] [--levels N] [--scowl DIR] [--hunspell FILE] [--blocklist FILE]\n"
+           "       levelgen --check FILE [word list options]\n"
+           "       levelgen --words FILE\n";
 }
 
 void progressBar(int done, int total) {
@@ -56,14 +57,22 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         try {
-            if (arg == "--out") out = value();
-            else if (arg == "--check") check = value();
-            else if (arg == "--words") wordsOf = value();
-            else if (arg == "--seed") options.seed = static_cast<unsigned>(std::stoul(value()));
-            else if (arg == "--levels") options.levels = std::stoi(value());
-            else if (arg == "--scowl") listOptions.scowlDirectory = value();
-            else if (arg == "--hunspell") listOptions.hunspellDictionary = value();
-            else if (arg == "--blocklist") listOptions.blocklistFile = value();
+            if (arg == "--out")
+                out = value();
+            else if (arg == "--check")
+                check = value();
+            else if (arg == "--words")
+                wordsOf = value();
+            else if (arg == "--seed")
+                options.seed = static_cast<unsigned>(std::stoul(value()));
+            else if (arg == "--levels")
+                options.levels = std::stoi(value());
+            else if (arg == "--scowl")
+                listOptions.scowlDirectory = value();
+            else if (arg == "--hunspell")
+                listOptions.hunspellDictionary = value();
+            else if (arg == "--blocklist")
+                listOptions.blocklistFile = value();
             else {
                 usage();
                 return 2;

@@ -21,7 +21,8 @@ protected:
         root = fs::path(::testing::TempDir()) / ("runner-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "assets/Database");
-        gametest::writeLevelDatabase((root / "assets/Database/Glyphtale.sqlite").string(), {{"LAND", "LAND", 0, "", ""}});
+        gametest::writeLevelDatabase((root / "assets/Database/Glyphtale.sqlite").string(),
+                                     {{"LAND", "LAND", 0, "", ""}});
         for (const char* name : {"scores.sqlite", "scores-A.sqlite", "scores-B.sqlite"})
             std::ofstream(root / "assets/Database" / name);
         options.headless = true;
@@ -91,7 +92,8 @@ TEST_F(Runs, DumpsAndHostEntryPoints) {
 }
 
 TEST(RunnerOptions, ParseAndRefuse) {
-    const char* good[] = {"tellosaur", "--headless", "--window", "1080x1920", "--safe-area", "0,40,0,90", "--seed", "5"};
+    const char* good[] = {"tellosaur",   "--headless", "--window", "1080x1920",
+                          "--safe-area", "0,40,0,90",  "--seed",   "5"};
     std::string error;
     auto options = parseOptions(8, good, error);
     ASSERT_TRUE(options) << error;
@@ -99,10 +101,15 @@ TEST(RunnerOptions, ParseAndRefuse) {
     EXPECT_FLOAT_EQ(options->insets[3], 90);
     EXPECT_EQ(*options->seed, 5u);
     const std::vector<std::vector<const char*>> bad = {
-        {"tellosaur", "--window", "big"}, {"tellosaur", "--window"}, {"tellosaur", "--safe-area", "1,2,3"},
-        {"tellosaur", "--seed", "-1"},    {"tellosaur", "--fast"},   {"tellosaur", "--window", "100x100", "--safe-area", "60,0,60,0"},
+        {"tellosaur", "--window", "big"},
+        {"tellosaur", "--window"},
+        {"tellosaur", "--safe-area", "1,2,3"},
+        {"tellosaur", "--seed", "-1"},
+        {"tellosaur", "--fast"},
+        {"tellosaur", "--window", "100x100", "--safe-area", "60,0,60,0"},
     };
-    for (const auto& argv : bad) EXPECT_FALSE(parseOptions(static_cast<int>(argv.size()), argv.data(), error)) << argv[1];
+    for (const auto& argv : bad)
+        EXPECT_FALSE(parseOptions(static_cast<int>(argv.size()), argv.data(), error)) << argv[1];
 }
 
 }  // namespace

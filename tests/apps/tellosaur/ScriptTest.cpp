@@ -38,8 +38,8 @@ TEST(Script, ParsesEveryCommand) {
 
 TEST(Script, RefusesWhatItCannotRun) {
     const char* bad[] = {
-        "jump 1 2", "wait", "wait -1", "wait soon", "frames 1.5", "tap 1", "tap x y", "key home", "host onlyclass",
-        "dump", "tap-node", "background now", "wait nan", "frames 99999999999",
+        "jump 1 2", "wait",           "wait -1", "wait soon", "frames 1.5",     "tap 1",    "tap x y",
+        "key home", "host onlyclass", "dump",    "tap-node",  "background now", "wait nan", "frames 99999999999",
     };
     for (const char* text : bad) {
         ParsedScript script = parseScript(std::string("echo fine\n") + text + "\n");

@@ -31,10 +31,22 @@ struct Family {
 
 TEST_F(Actions, EachFamilyEndsAtItsStateOnItsLastFrame) {
     const std::vector<Family> families = {
-        {"moveTo", [] { return actions::moveTo(0.5f, {100, 50}); }, 30, [](Node* n) { n->setPosition(10, 10); },
-         [](Node* n) { EXPECT_EQ(n->position(), (Vec2{100, 50})); }},
-        {"moveBy", [] { return actions::moveBy(0.2f, {0, 15}); }, 12, [](Node* n) { n->setPosition(10, 10); },
-         [](Node* n) { EXPECT_EQ(n->position(), (Vec2{10, 25})); }},
+        {"moveTo",
+         [] {
+             return actions::moveTo(0.5f, {100, 50});
+         },
+         30, [](Node* n) { n->setPosition(10, 10); },
+         [](Node* n) {
+             EXPECT_EQ(n->position(), (Vec2{100, 50}));
+         }},
+        {"moveBy",
+         [] {
+             return actions::moveBy(0.2f, {0, 15});
+         },
+         12, [](Node* n) { n->setPosition(10, 10); },
+         [](Node* n) {
+             EXPECT_EQ(n->position(), (Vec2{10, 25}));
+         }},
         {"scaleTo", [] { return actions::scaleTo(0.15f, 1.3f); }, 9, [](Node*) {},
          [](Node* n) { EXPECT_FLOAT_EQ(n->scale(), 1.3f); }},
         {"scaleBy", [] { return actions::scaleBy(0.15f, 0.85f); }, 9, [](Node* n) { n->setScale(2); },
@@ -45,27 +57,57 @@ TEST_F(Actions, EachFamilyEndsAtItsStateOnItsLastFrame) {
          [](Node* n) { EXPECT_FLOAT_EQ(n->rotation(), -30); }},
         {"rotateBy", [] { return actions::rotateBy(0.5f, 90); }, 30, [](Node* n) { n->setRotation(10); },
          [](Node* n) { EXPECT_FLOAT_EQ(n->rotation(), 100); }},
-        {"jumpBy lands", [] { return actions::jumpBy(1.0f, {0, 0}, 25, 1); }, 60, [](Node* n) { n->setPosition(5, 5); },
-         [](Node* n) { EXPECT_EQ(n->position(), (Vec2{5, 5})); }},
-        {"tintTo", [] { return actions::tintTo(0.5f, {150, 150, 150}); }, 30, [](Node*) {},
-         [](Node* n) { EXPECT_EQ(n->color(), (Color3{150, 150, 150})); }},
+        {"jumpBy lands",
+         [] {
+             return actions::jumpBy(1.0f, {0, 0}, 25, 1);
+         },
+         60, [](Node* n) { n->setPosition(5, 5); },
+         [](Node* n) {
+             EXPECT_EQ(n->position(), (Vec2{5, 5}));
+         }},
+        {"tintTo",
+         [] {
+             return actions::tintTo(0.5f, {150, 150, 150});
+         },
+         30, [](Node*) {},
+         [](Node* n) {
+             EXPECT_EQ(n->color(), (Color3{150, 150, 150}));
+         }},
         {"fadeOut", [] { return actions::fadeOut(0.15f); }, 9, [](Node*) {},
          [](Node* n) { EXPECT_EQ(n->opacity(), 0); }},
         {"fadeTo", [] { return actions::fadeTo(0.1f, 75); }, 6, [](Node*) {},
          [](Node* n) { EXPECT_EQ(n->opacity(), 75); }},
         {"delay", [] { return actions::delay(1.05f); }, 63, [](Node*) {}, [](Node*) {}},
-        {"sequence sums", [] { return actions::sequence({actions::moveBy(0.2f, {0, 15}), actions::moveBy(0.2f, {0, -15})}); },
-         24, [](Node* n) { n->setPosition(0, 0); }, [](Node* n) { EXPECT_EQ(n->position(), (Vec2{0, 0})); }},
-        {"spawn takes the longest", [] { return actions::spawn({actions::scaleTo(0.2f, 2), actions::rotateTo(0.12f, 0)}); },
+        {"sequence sums",
+         [] {
+             return actions::sequence({actions::moveBy(0.2f, {0, 15}), actions::moveBy(0.2f, {0, -15})});
+         },
+         24, [](Node* n) { n->setPosition(0, 0); },
+         [](Node* n) {
+             EXPECT_EQ(n->position(), (Vec2{0, 0}));
+         }},
+        {"spawn takes the longest",
+         [] {
+             return actions::spawn({actions::scaleTo(0.2f, 2), actions::rotateTo(0.12f, 0)});
+         },
          12, [](Node* n) { n->setRotation(30); },
          [](Node* n) {
              EXPECT_FLOAT_EQ(n->scale(), 2);
              EXPECT_FLOAT_EQ(n->rotation(), 0);
          }},
-        {"repeat", [] { return actions::repeat(actions::moveBy(0.1f, {10, 0}), 3); }, 18,
-         [](Node* n) { n->setPosition(0, 0); }, [](Node* n) { EXPECT_NEAR(n->positionX(), 30, 1e-3); }},
-        {"eased move", [] { return actions::easeBackOut(actions::moveTo(1.0f, {100, 0})); }, 60,
-         [](Node* n) { n->setPosition(0, 0); }, [](Node* n) { EXPECT_EQ(n->position(), (Vec2{100, 0})); }},
+        {"repeat",
+         [] {
+             return actions::repeat(actions::moveBy(0.1f, {10, 0}), 3);
+         },
+         18, [](Node* n) { n->setPosition(0, 0); }, [](Node* n) { EXPECT_NEAR(n->positionX(), 30, 1e-3); }},
+        {"eased move",
+         [] {
+             return actions::easeBackOut(actions::moveTo(1.0f, {100, 0}));
+         },
+         60, [](Node* n) { n->setPosition(0, 0); },
+         [](Node* n) {
+             EXPECT_EQ(n->position(), (Vec2{100, 0}));
+         }},
     };
     for (const Family& f : families) {
         SCOPED_TRACE(f.name);
@@ -92,7 +134,8 @@ TEST_F(Actions, HalfwayStatesInterpolate) {
 TEST_F(Actions, ARepeatStepsCycleByCycle) {
     Node* node = addNode();
     int calls = 0;
-    node->runAction(actions::repeat(actions::sequence({actions::moveBy(0.1f, {10, 0}), actions::call([&] { ++calls; })}), 3));
+    node->runAction(
+        actions::repeat(actions::sequence({actions::moveBy(0.1f, {10, 0}), actions::call([&] { ++calls; })}), 3));
     driver.frames(6);
     EXPECT_EQ(calls, 1);
     EXPECT_NEAR(node->positionX(), 10, 1e-3);
@@ -107,8 +150,8 @@ TEST_F(Actions, ARepeatStepsCycleByCycle) {
 TEST_F(Actions, RepeatForeverKeepsItsPeriod) {
     Node* node = addNode();
     std::vector<unsigned long> frames;
-    node->runAction(actions::repeatForever(
-        actions::sequence({actions::call([&] { frames.push_back(runtime.director().framesDrawn()); }), actions::delay(0.1f)})));
+    node->runAction(actions::repeatForever(actions::sequence(
+        {actions::call([&] { frames.push_back(runtime.director().framesDrawn()); }), actions::delay(0.1f)})));
     driver.frames(60);
     // At 0 s, 0.1 s, … 1.0 s: eleven calls, six frames apart after the first.
     ASSERT_EQ(frames.size(), 11u);
@@ -210,8 +253,8 @@ TEST(Eases, KnownPoints) {
         float at, expected;
     };
     const Point points[] = {
-        {"backIn", actions::backIn, 0.5f, -0.0876975f},   {"backOut", actions::backOut, 0.5f, 1.0876975f},
-        {"sineOut", actions::sineOut, 0.5f, 0.7071068f},  {"quinticOut", actions::quinticOut, 0.5f, 0.96875f},
+        {"backIn", actions::backIn, 0.5f, -0.0876975f},     {"backOut", actions::backOut, 0.5f, 1.0876975f},
+        {"sineOut", actions::sineOut, 0.5f, 0.7071068f},    {"quinticOut", actions::quinticOut, 0.5f, 0.96875f},
         {"quarticOut", actions::quarticOut, 0.5f, 0.9375f},
     };
     for (const Point& p : points) {

@@ -48,7 +48,8 @@ TEST_F(NodeTree, RemovalWithCleanUpStopsActionsAndCallbacksOfTheWholeSubtree) {
     parent->addChild(child);
     scene->addChild(parent);
     int ticks = 0;
-    child->runAction(actions::repeatForever(actions::sequence({actions::call([&] { ++ticks; }), actions::delay(0.1f)})));
+    child->runAction(
+        actions::repeatForever(actions::sequence({actions::call([&] { ++ticks; }), actions::delay(0.1f)})));
     child->schedule([&](float) { ++ticks; }, 0.05f, "tick");
     driver.frames(12);
     ASSERT_GT(ticks, 0);

@@ -175,7 +175,8 @@ TEST_F(HttpClientTest, LogLinesLeaveTheQueryOut) {
     server.route("/report", {500, "no"});
     HttpClient client(queue, quickOptions());
     bool done = false;
-    ASSERT_TRUE(client.get(server.url("/report") + "?udid=device-1234&c1=0", [&](const HttpResponse&) { done = true; }));
+    ASSERT_TRUE(
+        client.get(server.url("/report") + "?udid=device-1234&c1=0", [&](const HttpResponse&) { done = true; }));
     runFramesUntil([&] { return done; });
     ASSERT_TRUE(done);
     EXPECT_TRUE(log.mentions("HttpClient: GET " + server.url("/report") + "?… failed"));

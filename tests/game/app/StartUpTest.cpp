@@ -7,10 +7,10 @@
 
 #include "engine/scene/ColorLayer.h"
 #include "engine/services/RecordingAudio.h"
-#include "game/services/ZEMAApplicationWrapper.h"
 #include "game/GameFixture.h"
 #include "game/app/GameHud.h"
 #include "game/app/GameNode.h"
+#include "game/services/ZEMAApplicationWrapper.h"
 #include "game/services/ZEMAFirebaseManager.h"
 
 namespace {
@@ -20,10 +20,11 @@ TEST(DeviceScale, TheFirstRowWhoseSizesFitGivesTheFactor) {
         float w, h, scale;
     };
     const Case cases[] = {
-        {1125, 2436, 1.75f}, {750, 1334, 1.125f}, {1536, 2048, 2.0f}, {768, 1024, 1.0f}, {1080, 1920, 1.5f},
+        {1125, 2436, 1.75f}, {750, 1334, 1.125f}, {1536, 2048, 2.0f}, {768, 1024, 1.0f},  {1080, 1920, 1.5f},
         {720, 1280, 1.125f}, {1440, 2560, 2.0f},  {300, 500, 0.4f},   {800, 1280, 1.25f}, {480, 720, 0.75f},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(GameApplication::deviceScaleFor(c.w, c.h), c.scale) << c.w << "x" << c.h;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(GameApplication::deviceScaleFor(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
 
 class StartUp : public gametest::GameTest {
@@ -40,8 +41,8 @@ TEST_F(StartUp, SendsTheStartEventToBothTrackers) {
     auto firebase = host->callsTo("logAnalyticEvent");
     ASSERT_EQ(firebase.size(), 1u);
     EXPECT_EQ(firebase[0].signature, "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V");
-    EXPECT_EQ(firebase[0].args,
-              (engine::HostArgs{std::string("GameApplication"), std::string("Start_Game"), std::string("label_0"), 10}));
+    EXPECT_EQ(firebase[0].args, (engine::HostArgs{std::string("GameApplication"), std::string("Start_Game"),
+                                                  std::string("label_0"), 10}));
     EXPECT_EQ(host->callsTo("sendGoogleAnalyticsEvent").size(), 1u);
     std::vector<std::string> order;
     for (const auto& call : host->calls) order.push_back(call.method);

@@ -34,11 +34,8 @@ TEST(TextUtilities, SplitAtAWholeWordKeepsTheLastPiece) {
         Pieces expected;
     };
     const Case cases[] = {
-        {"401,301", ",", {"401", "301"}},
-        {"a,", ",", {"a", ""}},
-        {"", ",", {""}},
-        {"x::y", "::", {"x", "y"}},
-        {"x:y", "::", {"x:y"}},
+        {"401,301", ",", {"401", "301"}}, {"a,", ",", {"a", ""}}, {"", ",", {""}},
+        {"x::y", "::", {"x", "y"}},       {"x:y", "::", {"x:y"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GameApplication::componentsSeparatedByWord(c.text, c.separator), c.expected) << c.text;

@@ -7,8 +7,8 @@ namespace {
 
 constexpr float s = 1.125f;
 const engine::Size panel{720, 1280};
-constexpr float bw = 80, bh = 90;   // a scaled box
-constexpr float w = 118, h = 118;   // a scaled tile
+constexpr float bw = 80, bh = 90;  // a scaled box
+constexpr float w = 118, h = 118;  // a scaled tile
 
 TEST(AnswerRow, OddRowsCentreTheMiddleBox) {
     auto row = layout::answerRow(5, bw, bh, panel, s);
@@ -71,13 +71,26 @@ TEST(TileLayouts, EdgeRunsOfTheShuffleStyles) {
         float x, y;
     };
     const Expect cases[] = {
-        {1, 2, left0 + 2 * step, row1}, {1, 3, right0, row1},          {1, 4, right0 - step, row1},
-        {1, 6, left0 + step, row2},     {1, 7, right0, row2},          {2, 1, left0 + step, row1},
-        {2, 2, right0, row1},           {2, 7, left0 + 2 * step, row2}, {2, 8, right0, row2},
-        {3, 4, left0 + 4 * step, row1}, {3, 6, left0 + step, row2},     {4, 0, right0, row1},
-        {4, 5, right0, row2},           {5, 3, left0, row2},            {6, 2, right0 - 2 * step, row1},
-        {6, 4, right0 - step, row2},    {7, 2, left0 + 2 * step, row1}, {7, 3, right0, row2},
-        {8, 0, right0, row1},           {8, 4, left0 + step, row2},
+        {1, 2, left0 + 2 * step, row1},
+        {1, 3, right0, row1},
+        {1, 4, right0 - step, row1},
+        {1, 6, left0 + step, row2},
+        {1, 7, right0, row2},
+        {2, 1, left0 + step, row1},
+        {2, 2, right0, row1},
+        {2, 7, left0 + 2 * step, row2},
+        {2, 8, right0, row2},
+        {3, 4, left0 + 4 * step, row1},
+        {3, 6, left0 + step, row2},
+        {4, 0, right0, row1},
+        {4, 5, right0, row2},
+        {5, 3, left0, row2},
+        {6, 2, right0 - 2 * step, row1},
+        {6, 4, right0 - step, row2},
+        {7, 2, left0 + 2 * step, row1},
+        {7, 3, right0, row2},
+        {8, 0, right0, row1},
+        {8, 4, left0 + step, row2},
     };
     for (const Expect& e : cases) {
         auto p = layout::tilePositions(e.style, 9, w, h, panel, s);

@@ -14,8 +14,16 @@ TEST(RemoteValues, LeadingIntegers) {
         std::optional<int> expected;
     };
     const Case cases[] = {
-        {"25", 25}, {" 25", 25}, {"-5", -5}, {"+7", 7}, {"12abc", 12}, {"abc", std::nullopt},
-        {"", std::nullopt}, {"-", std::nullopt}, {"99999999999", std::nullopt}, {"2147483647", 2147483647},
+        {"25", 25},
+        {" 25", 25},
+        {"-5", -5},
+        {"+7", 7},
+        {"12abc", 12},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"2147483647", 2147483647},
     };
     for (const Case& c : cases) EXPECT_EQ(TagManager::parseLeadingInt(c.text), c.expected) << c.text;
 }
@@ -53,8 +61,8 @@ TEST_F(RemoteConfig, SearchOrderFromTheRemoteValue) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"301,401,101", {301, 401, 101}}, {"", {401, 301}}, {"abc", {401, 301}}, {"401,,x,301", {401, 301}},
-        {" 201", {201}},
+        {"301,401,101", {301, 401, 101}}, {"", {401, 301}}, {"abc", {401, 301}},
+        {"401,,x,301", {401, 301}},       {" 201", {201}},
     };
     for (const Case& c : cases) {
         host->remote["adSearchOrder2"] = c.remote;

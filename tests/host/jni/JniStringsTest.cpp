@@ -28,9 +28,11 @@ TEST_P(WellFormedText, ConvertsBothWaysUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     JniStrings, WellFormedText,
-    ::testing::Values(WellFormed{"empty", "", u""}, WellFormed{"nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+    ::testing::Values(WellFormed{"empty", "", u""},
+                      WellFormed{"nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
                       WellFormed{"lastAscii", "\x7F", u"\x7F"}, WellFormed{"firstTwoByte", "\xC2\x80", u"\x80"},
-                      WellFormed{"lastTwoByte", "\xDF\xBF", u"\u07FF"}, WellFormed{"firstThreeByte", "\xE0\xA0\x80", u"\u0800"},
+                      WellFormed{"lastTwoByte", "\xDF\xBF", u"\u07FF"},
+                      WellFormed{"firstThreeByte", "\xE0\xA0\x80", u"\u0800"},
                       WellFormed{"beforeSurrogates", "\xED\x9F\xBF", u"\uD7FF"},
                       WellFormed{"afterSurrogates", "\xEE\x80\x80", u"\uE000"},
                       WellFormed{"lastThreeByte", "\xEF\xBF\xBF", u"\uFFFF"},
@@ -62,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                       IllFormed{"encodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
                       IllFormed{"overlongFourByte", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
                       IllFormed{"aboveLastCodePoint", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-                      IllFormed{"neverLeadF5", "\xF5\x80", u"\uFFFD\uFFFD"}, IllFormed{"byteFF", "a\xFF" "b", u"a\uFFFDb"},
+                      IllFormed{"neverLeadF5", "\xF5\x80", u"\uFFFD\uFFFD"},
+                      IllFormed{"byteFF",
+                                "a\xFF"
+                                "b",
+                                u"a\uFFFDb"},
                       IllFormed{"truncatedAtEnd", "ok\xE2\x82", u"ok\uFFFD"},
                       IllFormed{"truncatedFourByte", "\xF0\x9F\xA6", u"\uFFFD"},
                       IllFormed{"truncatedThenAscii", "\xE2\x82x", u"\uFFFDx"},
