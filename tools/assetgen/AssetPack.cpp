@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "engine/render/Font.h"
@@ -16,6 +18,8 @@
 #include "engine/scene/SkeletonFile.h"
 #include "engine/services/Image.h"
 #include "engine/services/PropertyList.h"
+#include "tools/assetgen/Compose.h"
+#include "tools/assetgen/Credits.h"
 #include "tools/assetgen/Painter.h"
 #include "tools/assetgen/Sound.h"
 
@@ -73,10 +77,10 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A picture to paint and encode off the calling thread.
+// A picture to paint and encode off the calling thread; painting may report an error.
 struct ImageJob {
     std::string path;
-    std::function<engine::Image()> paint;
+    std::function<engine::Image(std::string&)> paint;
     std::string error;
 };
 
@@ -112,8 +116,10 @@ public:
         auto work = [&] {
             for (std::size_t i = next++; i < jobs.size(); i = next++) {
                 if (targets[i].empty()) continue;
-                engine::Bytes png = engine::encodePng(jobs[i].paint());
-                if (png.empty())
+                engine::Bytes png = engine::encodePng(jobs[i].paint(jobs[i].error));
+                if (!jobs[i].error.empty())
+                    continue;
+                else if (png.empty())
                     jobs[i].error = "cannot be encoded as PNG";
                 else if (!writeFile(targets[i], png))
                     jobs[i].error = "cannot be written";
@@ -173,6 +179,58 @@ private:
     std::string root_;
     PackResult& result_;
 };
+
+// The compositions the manifest names, each with the values its "$name" words take.
+struct CompositionUse {
+    std::string file;
+    int width = 0;
+    int height = 0;
+    Variables variables;
+};
+
+std::vector<CompositionUse> compositionsOf(const Asset& asset) {
+    if (auto* art = std::get_if<ArtAsset>(&asset)) return {{art->composition, art->width, art->height, art->variables}};
+    if (auto* sheet = std::get_if<SheetAsset>(&asset); sheet && !sheet->composition.empty()) {
+        std::vector<CompositionUse> uses;
+        for (std::size_t i = 0; i < sheet->frames.size(); ++i)
+            uses.push_back(
+                {sheet->composition,
+                 sheet->frameWidth,
+                 sheet->frameHeight,
+                 {{"frame", text(static_cast<int>(i) + 1)}, {"frames", text(static_cast<int>(sheet->frames.size()))}}});
+        return uses;
+    }
+    if (auto* particles = std::get_if<ParticlesAsset>(&asset); particles && !particles->composition.empty())
+        return {{particles->composition, particles->textureSize, particles->textureSize, {}}};
+    if (auto* skeleton = std::get_if<SkeletonAsset>(&asset); skeleton && !skeleton->composition.empty())
+        return {{skeleton->composition, skeleton->width, skeleton->height, {{"title", skeleton->label}}}};
+    return {};
+}
+
+// A picture drawn from its composition; the first problem met goes to `error`.
+engine::Image drawArt(const ArtAsset& art, const Resources& resources, std::string& error) {
+    std::vector<std::string> errors;
+    engine::Image image = drawComposition(art.composition, art.width, art.height, art.variables, resources, errors);
+    if (!errors.empty()) error = errors.front();
+    return image;
+}
+
+// The frames of a sheet side by side, each drawn from its composition.
+engine::Image drawSheet(const SheetAsset& sheet, const Resources& resources, std::string& error) {
+    engine::Image image;
+    image.width = sheet.frameWidth * static_cast<int>(sheet.frames.size());
+    image.height = sheet.frameHeight;
+    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
+    int index = 0;
+    for (const auto& use : compositionsOf(sheet)) {
+        engine::Image frame = drawArt({sheet.path, use.width, use.height, use.file, use.variables}, resources, error);
+        for (int y = 0; y < frame.height; ++y)
+            std::copy(frame.at(0, y), frame.at(0, y) + frame.width * 4, image.at(index * sheet.frameWidth, y));
+        ++index;
+    }
+    image.markChanged();
+    return image;
+}
 
 bool hasLabels(const Manifest& manifest) {
     return std::any_of(manifest.assets.begin(), manifest.assets.end(), [](const Asset& asset) {
@@ -246,6 +304,43 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
         if (!source.empty()) labelFont = engine::FontCache::shared().get(source);
         if (!labelFont) result.errors.push_back("label font not found or not readable: " + options.labelFont);
     }
+    Resources resources;
+    resources.artRoot = options.artFolder;
+    resources.clipartRoot = options.clipartFolder;
+    resources.fontFolders = options.fontFolders;
+    for (const auto& [path, source] : fontSources) resources.fonts[fileNameOf(path)] = source;
+    Inputs inputs;
+    std::vector<CompositionUse> uses;
+    for (const auto& asset : manifest.assets)
+        for (auto& use : compositionsOf(asset)) uses.push_back(std::move(use));
+    if (!uses.empty()) {
+        std::string palettePath = (fs::path(options.artFolder) / "palette.txt").string();
+        std::ifstream in(palettePath);
+        std::stringstream paletteText;
+        paletteText << in.rdbuf();
+        std::vector<std::string> paletteErrors;
+        resources.palette = Palette::parse(paletteText.str(), paletteErrors);
+        for (const auto& error : paletteErrors) result.errors.push_back("palette.txt " + error);
+        if (!in) result.errors.push_back("the palette " + palettePath + " cannot be read");
+        inputs.files.insert(palettePath);
+    }
+    if (result.ok()) {
+        std::set<std::string> reported;
+        for (const auto& use : uses)
+            for (auto& error : checkComposition(use.file, use.width, use.height, use.variables, resources, inputs))
+                if (reported.insert(error).second) result.errors.push_back(error);
+    }
+    for (const auto& [path, source] : fontSources) inputs.files.insert(source);
+    std::vector<FontCredit> fontCredits;
+    for (const auto& asset : manifest.assets)
+        if (auto* font = std::get_if<FontAsset>(&asset)) {
+            fontCredits.push_back({font->path, fontSources[font->path], font->licence});
+            std::error_code error;
+            if (!font->licence.empty() && !fs::is_regular_file(font->licence, error))
+                result.errors.push_back("font licence not found: " + font->licence);
+            if (!font->licence.empty()) inputs.files.insert(font->licence);
+        }
+    result.inputs.assign(inputs.files.begin(), inputs.files.end());
     if (!result.ok()) return result;
 
     Writer write(root, result);
@@ -254,27 +349,44 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
     auto addPicture = [&](const PictureAsset& picture) {
         LabelImage label = labelFont && !picture.label.empty() ? renderPictureLabel(picture, *labelFont) : LabelImage{};
         images.push_back({picture.path,
-                          [picture, label = std::move(label)] {
+                          [picture, label = std::move(label)](std::string&) {
                               engine::Image image = paintShape(picture);
                               stampLabel(image, label);
                               return image;
                           },
                           {}});
     };
+    auto addArt = [&](const ArtAsset& art) {
+        images.push_back(
+            {art.path, [art, &resources](std::string& error) { return drawArt(art, resources, error); }, {}});
+    };
     std::map<std::string, std::vector<CatalogueAsset>> catalogues;
     std::vector<std::string> catalogueOrder;
     for (const auto& asset : manifest.assets) {
         if (auto* p = std::get_if<PictureAsset>(&asset)) {
             addPicture(*p);
+        } else if (auto* art = std::get_if<ArtAsset>(&asset)) {
+            addArt(*art);
         } else if (auto* f = std::get_if<FontAsset>(&asset)) {
             write.copy(f->path, fontSources[f->path]);
+            if (!f->licence.empty()) {
+                std::string licence = "This font, " + f->path + ", is a copy of " +
+                                      fs::path(fontSources[f->path]).filename().string() +
+                                      " under the SIL Open Font License 1.1. Its Debian copyright file follows.\n\n";
+                std::ifstream in(f->licence, std::ios::binary);
+                std::stringstream body;
+                body << in.rdbuf();
+                licence += body.str();
+                write.bytes(fontLicencePath(f->path), engine::Bytes(licence.begin(), licence.end()));
+            }
         } else if (auto* s = std::get_if<SoundAsset>(&asset)) {
             write.bytes(s->path, encodeWav(synthesize(s->kind)));
         } else if (auto* sheet = std::get_if<SheetAsset>(&asset)) {
             std::string picture = filesOf(asset)[1];
             write.bytes(sheet->path, engine::serializePropertyList(sheetPropertyList(*sheet, fileNameOf(picture))));
             images.push_back({picture,
-                              [sheet = *sheet] {
+                              [sheet = *sheet, &resources](std::string& error) {
+                                  if (!sheet.composition.empty()) return drawSheet(sheet, resources, error);
                                   return paintBurstFrames(sheet.frameWidth, sheet.frameHeight,
                                                           static_cast<int>(sheet.frames.size()), sheet.colour);
                               },
@@ -284,7 +396,12 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
                         engine::serializePropertyList(engine::ParticleDesign::burst(particles->texture).toValue()));
             images.push_back(
                 {folderOf(particles->path) + particles->texture,
-                 [size = particles->textureSize, colour = particles->colour] { return paintGlow(size, colour); },
+                 [particles = *particles, &resources](std::string& error) {
+                     if (particles.composition.empty()) return paintGlow(particles.textureSize, particles.colour);
+                     return drawArt(
+                         {particles.texture, particles.textureSize, particles.textureSize, particles.composition, {}},
+                         resources, error);
+                 },
                  {}});
         } else if (auto* shader = std::get_if<ShaderAsset>(&asset)) {
             write.bytes(shader->path, fragmentShaderSource(shader->program));
@@ -300,10 +417,18 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
             std::string atlas = engine::writeAtlas(logo.atlas);
             write.bytes(skeleton->path + ".skel", engine::writeSkeleton(logo.skeleton));
             write.bytes(skeleton->path + ".atlas", engine::Bytes(atlas.begin(), atlas.end()));
-            addPicture(face);
+            if (skeleton->composition.empty()) {
+                addPicture(face);
+            } else {
+                addArt({face.path, face.width, face.height, skeleton->composition, {{"title", skeleton->label}}});
+            }
         }
     }
     for (const auto& path : catalogueOrder) write.bytes(path, catalogueFile(catalogues[path]));
+    if (!uses.empty() || !fontCredits.empty()) {
+        std::string credits = creditsText(inputs, fontCredits, options.clipartFolder);
+        write.bytes(creditsFile, engine::Bytes(credits.begin(), credits.end()));
+    }
     write.images(images);
     std::sort(result.written.begin(), result.written.end());
     return result;

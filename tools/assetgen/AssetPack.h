@@ -14,11 +14,16 @@ struct PackOptions {
     // Folders searched, in order, for the system font files that font lines name.
     std::vector<std::string> fontFolders;
     // The font that picture labels are written in, found like a system font.
-    std::string labelFont = "dejavu/DejaVuSans-Bold.ttf";
+    std::string labelFont = "truetype/dejavu/DejaVuSans-Bold.ttf";
+    // The compositions, the palette and our own drawings.
+    std::string artFolder;
+    // Debian's clip art (openclipart-svg).
+    std::string clipartFolder = "/usr/share/openclipart/svg";
 };
 
 struct PackResult {
     std::vector<std::string> written;  // files written, relative to the root, sorted
+    std::vector<std::string> inputs;   // every file read (full paths, sorted): the build's dependencies
     std::vector<std::string> errors;
     bool ok() const { return errors.empty(); }
 };
@@ -26,8 +31,12 @@ struct PackResult {
 // The full path of a system font file; empty when no folder holds it.
 std::string findSystemFont(const std::string& file, const std::vector<std::string>& folders);
 
-// Checks first that every system font can be found (nothing is written otherwise), then
-// writes every asset, creating folders as needed and replacing files that are there.
+// The name of the credits file at the pack root.
+inline constexpr const char* creditsFile = "CREDITS.txt";
+
+// Checks first that every system font can be found and every composition can be drawn
+// (nothing is written otherwise), then writes every asset and the credits, creating folders
+// as needed and replacing files that are there.
 PackResult writePack(const Manifest& manifest, const std::string& root, const PackOptions& options);
 
 // The contents of single assets, for the writer and for tests.

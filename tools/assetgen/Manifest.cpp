@@ -149,6 +149,25 @@ public:
         }
         return it->second;
     }
+    // A composition file (relative to the art folder, ending in ".txt").
+    std::string composition(std::size_t i) {
+        if (!error_.empty()) return {};
+        const std::string& file = words_[i];
+        if (!pathProblem(file).empty() || !endsWith(file, ".txt"))
+            fail("the composition \"" + file + "\" must be a relative path ending in \".txt\"");
+        return file;
+    }
+    // A colour, or a composition in its place.
+    void colourOrComposition(std::size_t i, engine::Color4& colour, std::string& file) {
+        if (endsWith(words_[i], ".txt"))
+            file = composition(i);
+        else
+            colour = this->colour(i);
+    }
+    std::vector<std::string> rest(std::size_t from) const {
+        return from < words_.size() ? std::vector<std::string>(words_.begin() + static_cast<long>(from), words_.end())
+                                    : std::vector<std::string>{};
+    }
     void fail(const std::string& message) {
         if (error_.empty()) error_ = message;
     }
@@ -172,9 +191,20 @@ std::optional<Asset> readAsset(LineReader& r) {
         if (r.ok() && a.shape == Shape::Text && a.label.empty()) r.fail("a text picture needs a label");
         return a;
     }
+    if (kind == "art") {
+        if (!r.count(4, 200, "art <path.png> <width> <height> <composition> [name=value]...")) return {};
+        std::string path = r.path(1);
+        if (r.ok() && !endsWith(path, ".png") && !endsWith(path, ".jpg"))
+            r.fail("the path \"" + path + "\" must end in \".png\" or \".jpg\"");
+        ArtAsset a{path, r.dimension(2, "width"), r.dimension(3, "height"), r.composition(4), {}};
+        std::string error;
+        a.variables = parseVariables(r.rest(5), error);
+        if (!error.empty()) r.fail(error);
+        return a;
+    }
     if (kind == "font") {
-        if (!r.count(2, 2, "font <path.ttf> <system font file>")) return {};
-        FontAsset a{r.path(1, ".ttf"), r.word(2)};
+        if (!r.count(2, 3, "font <path.ttf> <system font file> [<licence file>]")) return {};
+        FontAsset a{r.path(1, ".ttf"), r.word(2), r.size() > 3 ? r.word(3) : ""};
         return a;
     }
     if (kind == "sound") {
@@ -184,8 +214,8 @@ std::optional<Asset> readAsset(LineReader& r) {
     }
     if (kind == "sheet") {
         if (!r.count(4, 200, "sheet <path.plist> <frame width> <frame height> <colour> <frame name>...")) return {};
-        SheetAsset a{
-            r.path(1, ".plist"), r.dimension(2, "frame width"), r.dimension(3, "frame height"), r.colour(4), {}};
+        SheetAsset a{r.path(1, ".plist"), r.dimension(2, "frame width"), r.dimension(3, "frame height"), {}, {}, {}};
+        r.colourOrComposition(4, a.colour, a.composition);
         std::set<std::string> seen;
         for (std::size_t i = 5; i < r.size() && r.ok(); ++i) {
             if (!seen.insert(r.word(i)).second) r.fail("the frame \"" + r.word(i) + "\" is named twice");
@@ -197,7 +227,8 @@ std::optional<Asset> readAsset(LineReader& r) {
     }
     if (kind == "particles") {
         if (!r.count(4, 4, "particles <path.plist> <picture file name.png> <picture size> <colour>")) return {};
-        ParticlesAsset a{r.path(1, ".plist"), r.word(2), r.dimension(3, "picture size"), r.colour(4)};
+        ParticlesAsset a{r.path(1, ".plist"), r.word(2), r.dimension(3, "picture size"), {}, {}};
+        r.colourOrComposition(4, a.colour, a.composition);
         if (r.ok() && (a.texture.find('/') != std::string::npos || !endsWith(a.texture, ".png")))
             r.fail("the particle picture \"" + a.texture + "\" must be a file name ending in \".png\"");
         return a;
@@ -223,12 +254,13 @@ std::optional<Asset> readAsset(LineReader& r) {
     }
     if (kind == "skeleton") {
         if (!r.count(4, 5, "skeleton <path without extension> <width> <height> <colour> [\"<label>\"]")) return {};
-        SkeletonAsset a{r.path(1), r.dimension(2, "width"), r.dimension(3, "height"), r.colour(4),
-                        r.size() > 5 ? r.word(5) : ""};
+        SkeletonAsset a{r.path(1), r.dimension(2, "width"),       r.dimension(3, "height"),
+                        {},        r.size() > 5 ? r.word(5) : "", {}};
+        r.colourOrComposition(4, a.colour, a.composition);
         return a;
     }
     r.fail("unknown asset kind \"" + kind +
-           "\" (one of: picture, font, sound, sheet, particles, shader, catalogue, sqlite, skeleton)");
+           "\" (one of: art, picture, font, sound, sheet, particles, shader, catalogue, sqlite, skeleton)");
     return {};
 }
 
@@ -278,10 +310,16 @@ ManifestLine parseManifestLine(const std::string& line) {
     return result;
 }
 
+std::string fontLicencePath(const std::string& fontPath) {
+    return folderOf(fontPath) + "LICENSE-" + withoutExtension(fontPath.substr(folderOf(fontPath).size())) + ".txt";
+}
+
 std::vector<std::string> filesOf(const Asset& asset) {
     if (auto* sheet = std::get_if<SheetAsset>(&asset)) return {sheet->path, withoutExtension(sheet->path) + ".png"};
     if (auto* particles = std::get_if<ParticlesAsset>(&asset))
         return {particles->path, folderOf(particles->path) + particles->texture};
+    if (auto* font = std::get_if<FontAsset>(&asset); font && !font->licence.empty())
+        return {font->path, fontLicencePath(font->path)};
     if (auto* skeleton = std::get_if<SkeletonAsset>(&asset))
         return {skeleton->path + ".skel", skeleton->path + ".atlas", skeleton->path + ".png"};
     return {pathOf(asset)};

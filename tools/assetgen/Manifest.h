@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "tools/assetgen/Composition.h"
 
 namespace assetgen {
 
@@ -31,9 +32,20 @@ struct PictureAsset {
     std::string label;  // may be empty
 };
 
+// A picture drawn from a composition (tools/assetgen/art/), its "$name" words given here.
+struct ArtAsset {
+    std::string path;
+    int width = 0;
+    int height = 0;
+    std::string composition;  // relative to the art folder
+    Variables variables;
+};
+
 struct FontAsset {
     std::string path;
     std::string systemFont;  // a file name under one of the system font folders, or an absolute path
+    // The font's licence text (its Debian copyright file), shipped beside it; may be empty.
+    std::string licence;
 };
 
 enum class SoundKind { Tap, Click, Ding, Chime, Buzz, Whoosh, Boom, Music, Tune };
@@ -44,21 +56,25 @@ struct SoundAsset {
 };
 
 // A sprite sheet: the property list at `path`, its picture beside it (same name, ".png") and
-// the frames, in a row, each drawn as one step of a burst.
+// the frames, in a row, each drawn as one step of a burst, or from a composition (with
+// "$frame" 1, 2, ... and "$frames" the count) when one is named.
 struct SheetAsset {
     std::string path;
     int frameWidth = 0;
     int frameHeight = 0;
     engine::Color4 colour;
     std::vector<std::string> frames;
+    std::string composition;
 };
 
-// A particle burst: the property list at `path` and its picture, a glow named `texture` beside it.
+// A particle burst: the property list at `path` and its picture named `texture` beside it, a
+// glow or a composition.
 struct ParticlesAsset {
     std::string path;
     std::string texture;
     int textureSize = 0;
     engine::Color4 colour;
+    std::string composition;
 };
 
 enum class ShaderProgram { GreyScale, Plain };
@@ -81,16 +97,18 @@ struct SqliteAsset {
 };
 
 // A logo animation: `path` + ".skel", `path` + ".atlas" and its picture `path` + ".png".
+// Its picture is a composition (the label its "$title") when one is named.
 struct SkeletonAsset {
     std::string path;
     int width = 0;
     int height = 0;
     engine::Color4 colour;
     std::string label;
+    std::string composition;
 };
 
-using Asset = std::variant<PictureAsset, FontAsset, SoundAsset, SheetAsset, ParticlesAsset, ShaderAsset, CatalogueAsset,
-                           SqliteAsset, SkeletonAsset>;
+using Asset = std::variant<PictureAsset, ArtAsset, FontAsset, SoundAsset, SheetAsset, ParticlesAsset, ShaderAsset,
+                           CatalogueAsset, SqliteAsset, SkeletonAsset>;
 
 struct ManifestLine {
     std::optional<Asset> asset;  // none for a blank line or a comment
@@ -109,6 +127,9 @@ struct Manifest {
 
 // Every line of a manifest, and the checks across lines: no two assets write the same file.
 Manifest parseManifest(const std::string& text);
+
+// Where a font's licence text goes: "fonts/LICENSE-Marker_Felt.txt" for "fonts/Marker_Felt.ttf".
+std::string fontLicencePath(const std::string& fontPath);
 
 // The files (relative to the pack root) that an asset writes.
 std::vector<std::string> filesOf(const Asset& asset);

@@ -1,8 +1,11 @@
-// assetgen: builds the placeholder asset pack from the manifest.
+// assetgen: builds the asset pack from the manifest.
 //   assetgen --manifest <file> --out <folder> [--font-dir <folder>]... [--label-font <file>]
-// Exit code 0 when every file was written, 1 on a bad manifest, a missing font or a failed write.
+//            [--art-dir <folder>] [--clipart-dir <folder>] [--depfile <file> --depfile-target <name>]
+// Exit code 0 when every file was written, 1 on a bad manifest or composition, a missing font
+// or clip art file, or a failed write. The depfile lists every file read, for the build.
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -15,31 +18,48 @@ int usage(const char* message) {
     std::fprintf(stderr, "assetgen: %s\n", message);
     std::fprintf(stderr,
                  "usage: assetgen --manifest <file> --out <folder> [--font-dir <folder>]... "
-                 "[--label-font <file>]\n");
+                 "[--label-font <file>] [--art-dir <folder>] [--clipart-dir <folder>] "
+                 "[--depfile <file> --depfile-target <name>]\n");
     return 1;
+}
+
+// A file name as a Makefile-style depfile writes it.
+std::string depfileWord(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == ' ' || c == '#' || c == '\\') out += '\\';
+        if (c == '$') out += '$';
+        out += c;
+    }
+    return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string manifestPath, out;
+    std::map<std::string, std::string> values;
     assetgen::PackOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
-        if (name != "--manifest" && name != "--out" && name != "--font-dir" && name != "--label-font")
-            return usage(("unknown argument " + name).c_str());
+        static const char* known[] = {"--manifest", "--out",         "--font-dir", "--label-font",
+                                      "--art-dir",  "--clipart-dir", "--depfile",  "--depfile-target"};
+        bool ok = false;
+        for (const char* k : known) ok = ok || name == k;
+        if (!ok) return usage(("unknown argument " + name).c_str());
         if (i + 1 >= argc) return usage((name + " needs a value").c_str());
         std::string value = argv[++i];
-        if (name == "--manifest")
-            manifestPath = value;
-        else if (name == "--out")
-            out = value;
-        else if (name == "--font-dir")
+        if (name == "--font-dir")
             options.fontFolders.push_back(value);
         else
-            options.labelFont = value;
+            values[name] = value;
     }
+    const std::string manifestPath = values["--manifest"], out = values["--out"];
     if (manifestPath.empty() || out.empty()) return usage("--manifest and --out are required");
+    if (values.count("--label-font")) options.labelFont = values["--label-font"];
+    if (values.count("--art-dir")) options.artFolder = values["--art-dir"];
+    if (values.count("--clipart-dir")) options.clipartFolder = values["--clipart-dir"];
+    if (values.count("--depfile") != values.count("--depfile-target"))
+        return usage("--depfile and --depfile-target go together");
 
     std::ifstream in(manifestPath);
     if (!in) {
@@ -58,6 +78,16 @@ int main(int argc, char** argv) {
     if (!result.ok()) {
         for (const auto& error : result.errors) std::fprintf(stderr, "assetgen: %s\n", error.c_str());
         return 1;
+    }
+    if (values.count("--depfile")) {
+        std::ofstream depfile(values["--depfile"], std::ios::trunc);
+        depfile << depfileWord(values["--depfile-target"]) << ":";
+        for (const auto& input : result.inputs) depfile << " \\\n  " << depfileWord(input);
+        depfile << "\n";
+        if (!depfile) {
+            std::fprintf(stderr, "assetgen: cannot write the depfile %s\n", values["--depfile"].c_str());
+            return 1;
+        }
     }
     std::printf("assetgen: %zu files in %s\n", result.written.size(), out.c_str());
     return 0;

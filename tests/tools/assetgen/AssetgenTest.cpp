@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string labelFontPath = std::string(TELLO_SYSTEM_FONT_DIR) + "/dejavu/DejaVuSans-Bold.ttf";
+const std::string labelFontPath = std::string(TELLO_SYSTEM_FONT_DIR) + "/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,10 +63,10 @@ TEST(ManifestLine, ReadsEveryKindWithQuotedWords) {
     EXPECT_EQ(p.colour, (engine::Color4{0xEC, 0xEF, 0xF4, 0x80}));
     EXPECT_EQ(p.label, "jump in hole");
 
-    auto font = parseManifestLine(R"(font "fonts/Georgia Bold.ttf" liberation/LiberationSerif-Bold.ttf)");
+    auto font = parseManifestLine(R"(font "fonts/Georgia Bold.ttf" truetype/liberation/LiberationSerif-Bold.ttf)");
     ASSERT_TRUE(font.asset) << font.error;
     EXPECT_EQ(std::get<FontAsset>(*font.asset).path, "fonts/Georgia Bold.ttf");
-    EXPECT_EQ(std::get<FontAsset>(*font.asset).systemFont, "liberation/LiberationSerif-Bold.ttf");
+    EXPECT_EQ(std::get<FontAsset>(*font.asset).systemFont, "truetype/liberation/LiberationSerif-Bold.ttf");
 
     auto sheet = parseManifestLine("sheet W/WordBlast.plist 120 100 #FF7A1A s0001.png s0002.png s0003.png");
     ASSERT_TRUE(sheet.asset) << sheet.error;
@@ -328,7 +328,7 @@ TEST_F(Pack, WritesExactlyTheListedFiles) {
     PackResult result =
         run("picture \"Images/Glyphtale/LVComponents/Stone 1.png\" 160 130 disc #8A8A8A \"Stone 1.png\"\n"
             "picture Images/Ads/adloding-default.jpg 40 30 fill #2E5E9E\n"
-            "font \"fonts/Georgia Bold.ttf\" liberation/LiberationSerif-Bold.ttf\n"
+            "font \"fonts/Georgia Bold.ttf\" truetype/liberation/LiberationSerif-Bold.ttf\n"
             "sound Sound/Glyphtale/tap-word.mp3 tap\n"
             "sheet Images/Glyphtale/WordBlast/WordBlast.plist 40 40 #FF7A1A a.png b.png\n"
             "particles Images/Glyphtale/bombAnimation.plist spark.png 16 #FF8A2A\n"
@@ -339,6 +339,7 @@ TEST_F(Pack, WritesExactlyTheListedFiles) {
             "skeleton Images/SkeletalAnimation/SpineOther/1001/1001a 64 48 #336699 \"LOGO\"\n");
     ASSERT_TRUE(result.ok()) << result.errors.front();
     const std::set<std::string> expected{
+        "CREDITS.txt",
         "Images/Glyphtale/LVComponents/Stone 1.png",
         "Images/Ads/adloding-default.jpg",
         "fonts/Georgia Bold.ttf",
@@ -359,7 +360,7 @@ TEST_F(Pack, WritesExactlyTheListedFiles) {
 
     // The font is the system font's bytes.
     EXPECT_EQ(readBytes(root / "fonts/Georgia Bold.ttf"),
-              readBytes(fs::path(TELLO_SYSTEM_FONT_DIR) / "liberation/LiberationSerif-Bold.ttf"));
+              readBytes(fs::path(TELLO_SYSTEM_FONT_DIR) / "truetype/liberation/LiberationSerif-Bold.ttf"));
     // A picture under a ".jpg" name is PNG data of its size.
     auto jpg = engine::readPngSize(readBytes(root / "Images/Ads/adloding-default.jpg"));
     ASSERT_TRUE(jpg);

@@ -1,0 +1,199 @@
+// Composition.cpp: the composition reader.
+#include "tools/assetgen/Composition.h"
+
+#include <set>
+#include <sstream>
+
+namespace assetgen {
+
+namespace {
+
+// Words that stand alone as options.
+const std::set<std::string>& flagNames() {
+    static const std::set<std::string> flags{"outline", "shadow", "figure", "flip", "flip-y"};
+    return flags;
+}
+
+struct Word {
+    std::string text;
+    bool quoted = false;
+};
+
+bool splitLine(const std::string& line, std::vector<Word>& words, std::string& error) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            std::size_t end = line.find(c, i + 1);
+            if (end == std::string::npos) {
+                error = "a quoted word is not closed";
+                return false;
+            }
+            words.push_back({line.substr(i + 1, end - i - 1), true});
+            i = end + 1;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
+        words.push_back({line.substr(i, end - i), false});
+        i = end;
+    }
+    return true;
+}
+
+bool isVariableChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Replaces "$name" (and "${name}") from the variables.
+std::string substitute(const std::string& line, const Variables& variables, std::string& error) {
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '$') {
+            out += line[i];
+            continue;
+        }
+        bool braced = i + 1 < line.size() && line[i + 1] == '{';
+        std::size_t start = i + (braced ? 2 : 1), end = start;
+        while (end < line.size() && isVariableChar(line[end])) ++end;
+        std::string name = line.substr(start, end - start);
+        if (name.empty() || (braced && (end >= line.size() || line[end] != '}'))) {
+            out += line[i];
+            continue;
+        }
+        auto it = variables.find(name);
+        if (it == variables.end()) {
+            if (error.empty()) error = "no value for \"$" + name + "\"";
+        } else {
+            out += it->second;
+        }
+        i = end - (braced ? 0 : 1);
+    }
+    return out;
+}
+
+bool parseNumber(const std::string& text, double& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stod(text, &used);
+        return used == text.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+const char* roleName(Role role) {
+    switch (role) {
+        case Role::Page:
+            return "page";
+        case Role::Layer:
+            return "layer";
+        case Role::Figure:
+            return "figure";
+        case Role::Interface:
+            break;
+    }
+    return "interface";
+}
+
+Variables parseVariables(const std::vector<std::string>& words, std::string& error) {
+    Variables variables;
+    for (const auto& word : words) {
+        auto eq = word.find('=');
+        std::string name = eq == std::string::npos ? std::string() : word.substr(0, eq);
+        bool good = !name.empty();
+        for (char c : name) good = good && isVariableChar(c);
+        if (!good) {
+            if (error.empty()) error = "expected name=value, not \"" + word + "\"";
+            continue;
+        }
+        variables[name] = word.substr(eq + 1);
+    }
+    return variables;
+}
+
+Composition parseComposition(const std::string& text, const Variables& variables, const std::string& file) {
+    Composition composition;
+    composition.file = file;
+    std::vector<std::vector<Layer>*> open{&composition.layers};  // the group being filled, innermost last
+    std::vector<int> openedAt;
+    std::stringstream lines(text);
+    std::string raw;
+    int number = 0;
+    auto fail = [&](const std::string& message) {
+        composition.errors.push_back(file + " line " + std::to_string(number) + ": " + message);
+    };
+    while (std::getline(lines, raw)) {
+        ++number;
+        std::size_t first = raw.find_first_not_of(" \t\r");
+        if (first == std::string::npos || raw[first] == '#') continue;
+        std::string error;
+        std::string line = substitute(raw, variables, error);
+        std::vector<Word> words;
+        if (!error.empty() || !splitLine(line, words, error)) {
+            fail(error);
+            continue;
+        }
+        const std::string& kind = words[0].text;
+        if (kind == "role") {
+            static const std::map<std::string, Role> roles{
+                {"page", Role::Page}, {"layer", Role::Layer}, {"figure", Role::Figure}, {"interface", Role::Interface}};
+            auto it = words.size() == 2 ? roles.find(words[1].text) : roles.end();
+            if (it == roles.end())
+                fail("expected: role page|layer|figure|interface");
+            else
+                composition.role = it->second;
+            continue;
+        }
+        if (kind == "size") {
+            double w = 0, h = 0;
+            if (words.size() != 3 || !parseNumber(words[1].text, w) || !parseNumber(words[2].text, h) || w <= 0 ||
+                h <= 0)
+                fail("expected: size <width> <height>");
+            composition.designWidth = w;
+            composition.designHeight = h;
+            continue;
+        }
+        if (kind == "end") {
+            if (open.size() < 2) {
+                fail("\"end\" without \"begin\"");
+            } else {
+                open.pop_back();
+                openedAt.pop_back();
+            }
+            continue;
+        }
+        Layer layer;
+        layer.kind = kind;
+        layer.line = number;
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            const Word& w = words[i];
+            auto eq = w.text.find('=');
+            if (!w.quoted && eq != std::string::npos && eq > 0 && w.text[0] != '<') {
+                layer.options[w.text.substr(0, eq)] = w.text.substr(eq + 1);
+            } else if (!w.quoted && flagNames().count(w.text)) {
+                layer.options[w.text] = "";
+            } else {
+                layer.args.push_back(w.text);
+            }
+        }
+        open.back()->push_back(std::move(layer));
+        if (kind == "begin") {
+            open.push_back(&open.back()->back().children);
+            openedAt.push_back(number);
+        }
+    }
+    if (!openedAt.empty()) {
+        number = openedAt.back();
+        fail("\"begin\" without \"end\"");
+    }
+    return composition;
+}
+
+}  // namespace assetgen

@@ -1,0 +1,78 @@
+// Credits.cpp: writing the credits text.
+#include "tools/assetgen/Credits.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/assetgen/Style.h"
+
+namespace fs = std::filesystem;
+
+namespace assetgen {
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string orUnknown(const std::string& text) { return text.empty() ? "(not given)" : text; }
+
+}  // namespace
+
+std::string copyrightLine(const std::string& copyrightText) {
+    std::stringstream lines(copyrightText);
+    std::string line;
+    // The first copyright of the upstream files, skipping the packaging's own.
+    bool found = false;
+    while (std::getline(lines, line)) {
+        auto at = line.find("Copyright:");
+        // The field may start on its own line, the text following on the next.
+        std::string rest = at != std::string::npos ? line.substr(at + 10) : found ? line : std::string();
+        found = found || at != std::string::npos;
+        auto first = rest.find_first_not_of(" \t");
+        if (found && first != std::string::npos) return rest.substr(first);
+    }
+    return {};
+}
+
+std::string creditsText(const Inputs& inputs, const std::vector<FontCredit>& fonts, const std::string& clipartRoot) {
+    std::ostringstream out;
+    out << "Tellosaur asset pack: credits\n"
+           "=============================\n\n"
+           "Every picture is drawn at build time by tools/assetgen from the compositions in\n"
+           "tools/assetgen/art/: our own drawings, and the public-domain clip art and free fonts\n"
+           "listed here, all from Debian packages.\n\n";
+    out << "Clip art (Debian package openclipart-svg, files under " << clipartRoot << ")\n"
+        << "Each file's own metadata marks it public domain (cc:PublicDomain).\n\n";
+    for (const auto& [file, info] : inputs.clipart) {
+        out << "- " << file << "\n"
+            << "  title: " << orUnknown(info.title) << "\n"
+            << "  author: " << orUnknown(info.author) << "\n"
+            << "  licence: public domain\n";
+    }
+    out << "\nFonts (SIL Open Font License 1.1; each licence text ships beside the font)\n\n";
+    for (const auto& font : fonts) {
+        out << "- " << font.packPath << ": a copy of " << fs::path(font.source).filename().string() << "\n";
+        std::string copyright = font.licenceFile.empty() ? std::string() : copyrightLine(readFile(font.licenceFile));
+        out << "  copyright: " << orUnknown(copyright) << "\n"
+            << "  licence: SIL Open Font License 1.1\n";
+    }
+    for (const auto& [path, name] : inputs.fonts) {
+        bool shipped = false;
+        for (const auto& font : fonts) shipped = shipped || font.source == path;
+        if (!shipped) out << "- drawn with " << fs::path(path).filename().string() << " (" << name << ")\n";
+    }
+    if (inputs.emoji) {
+        out << "\nColour emoji (Debian package fonts-noto-color-emoji): glyphs of "
+            << fs::path(style::emojiFont).filename().string()
+            << ",\n  copyright Google Inc., licence: SIL Open Font License 1.1\n";
+    }
+    return out.str();
+}
+
+}  // namespace assetgen
