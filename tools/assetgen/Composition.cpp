@@ -40,10 +40,22 @@ bool splitLine(const std::string& line, std::vector<Word>& words, std::string& e
             i = end + 1;
             continue;
         }
-        std::size_t end = i;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
-        words.push_back({line.substr(i, end - i), false});
-        i = end;
+        // An unquoted word may hold a quoted part: title='Pebble Parade'.
+        std::string word;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+            if (line[i] == '"' || line[i] == '\'') {
+                std::size_t end = line.find(line[i], i + 1);
+                if (end == std::string::npos) {
+                    error = "a quoted word is not closed";
+                    return false;
+                }
+                word += line.substr(i + 1, end - i - 1);
+                i = end + 1;
+            } else {
+                word += line[i++];
+            }
+        }
+        words.push_back({word, false});
     }
     return true;
 }
@@ -139,7 +151,7 @@ bool parseNumber(const std::string& text, double& out) {
 }  // namespace
 
 bool evaluateExpression(const std::string& text, double& out) {
-    // Numbers joined by + - * /, worked out from left to right.
+    // A sum of products of numbers: * and / bind before + and -.
     std::size_t i = 0;
     auto number = [&](double& value) {
         std::size_t start = i;
@@ -153,21 +165,22 @@ bool evaluateExpression(const std::string& text, double& out) {
         }
         return true;
     };
-    if (!number(out)) return false;
+    auto product = [&](double& value) {
+        if (!number(value)) return false;
+        while (i < text.size() && (text[i] == '*' || text[i] == '/')) {
+            char op = text[i++];
+            double factor = 0;
+            if (!number(factor) || (op == '/' && factor == 0)) return false;
+            value = op == '*' ? value * factor : value / factor;
+        }
+        return true;
+    };
+    if (!product(out)) return false;
     while (i < text.size()) {
         char op = text[i++];
-        double value = 0;
-        if (!number(value)) return false;
-        if (op == '+')
-            out += value;
-        else if (op == '-')
-            out -= value;
-        else if (op == '*')
-            out *= value;
-        else if (op == '/' && value != 0)
-            out /= value;
-        else
-            return false;
+        double term = 0;
+        if ((op != '+' && op != '-') || !product(term)) return false;
+        out = op == '+' ? out + term : out - term;
     }
     return std::isfinite(out);
 }

@@ -53,7 +53,7 @@ Variables parseVariables(const std::vector<std::string>& words, std::string& err
 
 const char* roleName(Role role);
 
-// Numbers joined by + - * / ("720/2-6"), worked out from left to right; false when malformed.
+// Numbers joined by + - * / ("720/2-6"), * and / first; false when malformed.
 bool evaluateExpression(const std::string& text, double& out);
 
 }  // namespace assetgen
