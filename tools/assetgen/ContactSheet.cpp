@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/Image.h"
 #include "engine/core/Value.h"
+#include "engine/services/Image.h"
 #include "tools/assetgen/Glyphs.h"
 
 namespace fs = std::filesystem;
@@ -68,13 +68,15 @@ int main(int argc, char** argv) {
     }
     std::sort(pictures.begin(), pictures.end());
     const int rows = (static_cast<int>(pictures.size()) + columns - 1) / columns;
-    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns * cell, rows * (cell + labelHeight));
+    cairo_surface_t* sheet =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns * cell, rows * (cell + labelHeight));
     cairo_t* cr = cairo_create(sheet);
     cairo_set_source_rgb(cr, 0.93, 0.91, 0.86);
     cairo_paint(cr);
     auto font = assetgen::glyphFace((root / "fonts" / "Raleway-Medium.ttf").string());
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const double x = static_cast<double>(i % columns) * cell, y = static_cast<double>(i / columns) * (cell + labelHeight);
+        const double x = static_cast<double>(i % columns) * cell,
+                     y = static_cast<double>(i / columns) * (cell + labelHeight);
         for (int cy = 0; cy < cell - 8; cy += 8)
             for (int cx = 0; cx < cell - 8; cx += 8) {
                 bool dark = ((cx + cy) / 8) % 2 != 0;
