@@ -57,13 +57,15 @@ TEST_F(Compose, PlacesAShapesBoxByItsAnchorScaleAndFlip) {
     EXPECT_EQ(at(image, 25, 20), '.');
     EXPECT_EQ(at(image, 35, 5), '.') << "nothing above the box";
     // Sums: the same box placed from the picture's size.
-    image = draw("shape box=10,10 '<rect width=\"10\" height=\"10\" fill=\"@red\"/>' at=$width/2+5,$height-5\n", 50, 40);
+    image =
+        draw("shape box=10,10 '<rect width=\"10\" height=\"10\" fill=\"@red\"/>' at=$width/2+5,$height-5\n", 50, 40);
     EXPECT_EQ(at(image, 30, 35), 'R');
     EXPECT_EQ(at(image, 24, 35), '.');
 }
 
 TEST_F(Compose, AFigureGetsTheInkOutlineAndASoftShadow) {
-    engine::Image image = draw("shape '<rect x=\"20\" y=\"20\" width=\"20\" height=\"20\" fill=\"@red\"/>' figure\n", 60, 60);
+    engine::Image image =
+        draw("shape '<rect x=\"20\" y=\"20\" width=\"20\" height=\"20\" fill=\"@red\"/>' figure\n", 60, 60);
     ASSERT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(at(image, 30, 30), 'R');
     EXPECT_EQ(at(image, 18, 30), 'K') << "the outline lies just outside the shape";
@@ -73,12 +75,13 @@ TEST_F(Compose, AFigureGetsTheInkOutlineAndASoftShadow) {
 }
 
 TEST_F(Compose, ClipArtMustSayItIsPublicDomain) {
-    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" )"
-                            R"(xmlns:cc="http://creativecommons.org/ns#" xmlns:dc="http://purl.org/dc/elements/1.1/" )"
-                            R"(width="10" height="10"><metadata>)"
-                            R"(<rdf:RDF><cc:Work><dc:creator><cc:Agent><dc:title>A. Artist</dc:title></cc:Agent>)"
-                            R"(</dc:creator><cc:license rdf:resource="LICENCE"/></cc:Work></rdf:RDF></metadata>)"
-                            R"(<rect width="10" height="10" fill="red"/></svg>)";
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" )"
+        R"(xmlns:cc="http://creativecommons.org/ns#" xmlns:dc="http://purl.org/dc/elements/1.1/" )"
+        R"(width="10" height="10"><metadata>)"
+        R"(<rdf:RDF><cc:Work><dc:creator><cc:Agent><dc:title>A. Artist</dc:title></cc:Agent>)"
+        R"(</dc:creator><cc:license rdf:resource="LICENCE"/></cc:Work></rdf:RDF></metadata>)"
+        R"(<rect width="10" height="10" fill="red"/></svg>)";
     auto withLicence = [&](const std::string& licence) {
         std::string text = svg;
         text.replace(text.find("LICENCE"), 7, licence);

@@ -43,8 +43,8 @@ std::vector<DrawnPicture> drawnPictures() {
         Variables variables = art->variables;
         variables["width"] = std::to_string(art->width);
         variables["height"] = std::to_string(art->height);
-        Composition composition = parseComposition(readText(fs::path(TELLO_ART_DIR) / art->composition), variables,
-                                                   art->composition);
+        Composition composition =
+            parseComposition(readText(fs::path(TELLO_ART_DIR) / art->composition), variables, art->composition);
         pictures.push_back({art->path, art->width, art->height, composition.role});
     }
     return pictures;
@@ -147,8 +147,8 @@ TEST(ShippedPack, CreditsNameEveryClipArtFileTheCompositionsUse) {
     Inputs inputs;
     for (const auto& asset : manifest.assets)
         if (auto* art = std::get_if<ArtAsset>(&asset))
-            EXPECT_TRUE(checkComposition(art->composition, art->width, art->height, art->variables, resources, inputs)
-                            .empty())
+            EXPECT_TRUE(
+                checkComposition(art->composition, art->width, art->height, art->variables, resources, inputs).empty())
                 << art->composition;
     ASSERT_GT(inputs.clipart.size(), 5u);
 
@@ -171,7 +171,8 @@ TEST(ShippedPack, CreditsNameEveryClipArtFileTheCompositionsUse) {
 // The game's labels read each pack font through the engine's FreeType label code, whatever
 // outlines it has (Cherry Bomb and Dosis are CFF fonts under a ".ttf" name).
 TEST(ShippedPack, TheEngineWritesWithEveryPackFont) {
-    for (const char* name : {"Marker_Felt.ttf", "Raleway-Medium.ttf", "gilsans.ttf", "Georgia.ttf", "Georgia Bold.ttf"}) {
+    for (const char* name :
+         {"Marker_Felt.ttf", "Raleway-Medium.ttf", "gilsans.ttf", "Georgia.ttf", "Georgia Bold.ttf"}) {
         auto font = engine::FontCache::shared().get((fs::path(TELLO_ASSET_DIR) / "fonts" / name).string());
         ASSERT_TRUE(font) << name;
         engine::TextLayout layout = font->layout("Day: 12", 40, 400);
