@@ -360,6 +360,7 @@ CheckReport checkLevels(const std::vector<Level>& levels, const WordList& words,
                                   std::to_string(options.minimumLevels) + " wanted");
     std::vector<std::size_t> rejectedPerLevel(levels.size(), 0);
     std::size_t withSurplus = 0, otherWordCount = 0, rejectedLevels = 0, rejectedTotal = 0;
+    std::string rejectedShown;  // the first few, with their levels, for a person to review
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const Level& level = levels[i];
         if (surplusLetters(level) > 0) ++withSurplus;
@@ -402,8 +403,12 @@ CheckReport checkLevels(const std::vector<Level>& levels, const WordList& words,
             if (verdictOn(level, w) != Verdict::otherWord) problem(i, w + " is turned down");
         if (listed.size() != level.otherWords.size()) problem(i, "an other word is listed twice");
         for (const std::string& w : formed.blocked) problem(i, "the letters form the blocked word " + w);
-        for (const std::string& w : formed.rejected)
-            if (verdictOn(level, w) == Verdict::invalid) ++rejectedPerLevel[i];
+        for (const std::string& w : formed.rejected) {
+            if (verdictOn(level, w) != Verdict::invalid) continue;
+            ++rejectedPerLevel[i];
+            if (rejectedTotal + rejectedPerLevel[i] <= 20)
+                rejectedShown += (rejectedShown.empty() ? "" : ", ") + w + " (" + std::to_string(i + 1) + ")";
+        }
         rejectedTotal += rejectedPerLevel[i];
         if (rejectedPerLevel[i] > 0) ++rejectedLevels;
     }
@@ -455,7 +460,8 @@ CheckReport checkLevels(const std::vector<Level>& levels, const WordList& words,
     report.summary.push_back(line);
     std::snprintf(line, sizeof line, "%zu other words; %zu words a player may form and have rejected, in %zu levels",
                   otherWordCount, rejectedTotal, rejectedLevels);
-    report.summary.push_back(line);
+    report.summary.push_back(line + std::string(rejectedShown.empty() ? "" : ": ") + rejectedShown +
+                             (rejectedTotal > 20 ? ", ..." : ""));
     std::string story = "surplus letters for the story:";
     for (const StoryNeed& need : storyNeeds) {
         auto i = static_cast<std::size_t>(need.levelIndex);
