@@ -475,10 +475,10 @@ CheckReport checkLevels(const std::vector<Level>& levels, const WordList& words,
         // A player who updates keeps the earlier pack's rows and gains the rows beyond them.
         std::vector<Level> updated = shippedBefore;
         for (std::size_t i = shippedBefore.size(); i < levels.size(); ++i) updated.push_back(levels[i]);
-        const std::string after = "after an update from the " + std::to_string(shippedBefore.size()) + "-level pack";
+        const std::string after = "after an update from the " + std::to_string(shippedBefore.size()) + "-level pack: ";
         std::vector<std::string> repeated = repeats(updated);
-        for (const std::string& r : repeated) report.problems.push_back(after + ": " + r);
-        report.summary.push_back(after + ": " + std::to_string(updated.size()) + " levels, " +
+        for (const std::string& r : repeated) report.problems.push_back(after + r);
+        report.summary.push_back(after + std::to_string(updated.size()) + " levels, " +
                                  std::to_string(repeated.size()) + " final words or letter sets repeated.");
     }
     return report;
