@@ -144,19 +144,34 @@ std::vector<std::string> repeats(const std::vector<Level>& levels) {
 }  // namespace
 
 FormedWords formedWords(const WordList& words, const Level& level, const GeneratorOptions& options) {
-    const std::string letters = lower(level.letters), final = lower(level.finalWord);
-    const LetterCounts counts = countLetters(letters);
-    const std::uint32_t mask = letterMask(letters);
+    const std::string tiles = sortedLetters(lower(level.letters)), final = lower(level.finalWord);
     const std::size_t length = judgedLength(level);
+    // Every different choice of `length` tiles, as sorted letters, and the words they spell.
+    std::vector<const Word*> found, blocked;
+    std::string chosen;
+    std::function<void(std::size_t)> choose = [&](std::size_t from) {
+        if (chosen.size() == length) {
+            for (const Word* w : words.anagrams(chosen))
+                if (w->text != final) found.push_back(w);
+            const std::vector<const Word*>& b = words.blockedAnagrams(chosen);
+            blocked.insert(blocked.end(), b.begin(), b.end());
+            return;
+        }
+        for (std::size_t i = from; i + (length - chosen.size()) <= tiles.size(); ++i) {
+            if (i > from && tiles[i] == tiles[i - 1]) continue;  // the same letter again: the same choices
+            chosen.push_back(tiles[i]);
+            choose(i + 1);
+            chosen.pop_back();
+        }
+    };
+    if (length > 0) choose(0);
+    // In the word list's order: the most common first.
+    std::sort(found.begin(), found.end());
+    std::sort(blocked.begin(), blocked.end(), [](const Word* a, const Word* b) { return a->text < b->text; });
     FormedWords formed;
-    for (const Word* w : words.wordsOfLength(length)) {
-        if ((w->mask & ~mask) != 0 || w->text == final || !canForm(counts, w->counts)) continue;
-        bool accepted = w->size <= options.maxOtherSize && w->spelled;
-        (accepted ? formed.others : formed.rejected).push_back(upper(w->text));
-    }
-    for (const Word& b : words.blockedWords())
-        if (b.text.size() == length && (b.mask & ~mask) == 0 && canForm(counts, b.counts))
-            formed.blocked.push_back(upper(b.text));
+    for (const Word* w : found)
+        (w->size <= options.maxOtherSize && w->spelled ? formed.others : formed.rejected).push_back(upper(w->text));
+    for (const Word* b : blocked) formed.blocked.push_back(upper(b->text));
     return formed;
 }
 

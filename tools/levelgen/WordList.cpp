@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 
 namespace levelgen {
@@ -52,13 +53,6 @@ bool canForm(const LetterCounts& letters, const LetterCounts& word) {
     return true;
 }
 
-std::uint32_t letterMask(const std::string& word) {
-    std::uint32_t mask = 0;
-    for (char c : word)
-        if (c >= 'a' && c <= 'z') mask |= 1u << (c - 'a');
-    return mask;
-}
-
 std::vector<std::string> WordList::inflections(const std::string& w) {
     std::vector<std::string> forms = {w, w + "s", w + "es", w + "ed", w + "d", w + "ing", w + "er", w + "ers", w + "y"};
     if (!w.empty() && w.back() == 'e') forms.push_back(w.substr(0, w.size() - 1) + "ing");
@@ -97,6 +91,18 @@ std::string WordList::inflectedFrom(const std::string& w) const {
             if (base.size() >= 3 && find(base)) return base;
     }
     return "";
+}
+
+const std::vector<const Word*>& WordList::anagrams(const std::string& sortedLetters) const {
+    static const std::vector<const Word*> none;
+    auto it = anagrams_.find(sortedLetters);
+    return it == anagrams_.end() ? none : it->second;
+}
+
+const std::vector<const Word*>& WordList::blockedAnagrams(const std::string& sortedLetters) const {
+    static const std::vector<const Word*> none;
+    auto it = blockedAnagrams_.find(sortedLetters);
+    return it == blockedAnagrams_.end() ? none : it->second;
 }
 
 bool WordList::load(const WordListOptions& options, std::string& error) {
@@ -170,16 +176,22 @@ bool WordList::load(const WordListOptions& options, std::string& error) {
     for (const auto& [text, size] : sizes) {
         if (blocked_.count(text)) continue;
         bool spelled = Hunspell_spell(speller.get(), text.c_str()) != 0;
-        words_.push_back({text, size, countLetters(text), letterMask(text), spelled, abbreviations.count(text) > 0});
+        words_.push_back({text, size, spelled, abbreviations.count(text) > 0});
     }
     std::stable_sort(words_.begin(), words_.end(), [](const Word& a, const Word& b) { return a.size < b.size; });
     byLength_.assign(longestWord + 1, {});
+    auto sorted = [](std::string w) {
+        std::sort(w.begin(), w.end());
+        return w;
+    };
     for (std::size_t i = 0; i < words_.size(); ++i) {
         index_.emplace(words_[i].text, i);
         byLength_[words_[i].text.size()].push_back(&words_[i]);
+        anagrams_[sorted(words_[i].text)].push_back(&words_[i]);
     }
     for (const std::string& b : blocked_)
-        if (isPlainWord(b, 3, 16)) blockedWords_.push_back({b, 0, countLetters(b), letterMask(b), false, false});
+        if (isPlainWord(b, 3, 16)) blockedWords_.push_back({b, 0, false, false});
+    for (const Word& b : blockedWords_) blockedAnagrams_[sorted(b.text)].push_back(&b);
     digest_ = digest.text();
     return true;
 }

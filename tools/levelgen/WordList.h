@@ -5,10 +5,9 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace levelgen {
@@ -17,14 +16,10 @@ namespace levelgen {
 using LetterCounts = std::array<unsigned char, 26>;
 LetterCounts countLetters(const std::string& lowerWord);
 bool canForm(const LetterCounts& letters, const LetterCounts& word);
-// One bit per letter present: a word whose bits are not all in a letter set's cannot be formed.
-std::uint32_t letterMask(const std::string& lowerWord);
 
 struct Word {
-    std::string text;  // lower case
-    int size;          // the smallest SCOWL size that lists it
-    LetterCounts counts;
-    std::uint32_t mask;
+    std::string text;   // lower case
+    int size;           // the smallest SCOWL size that lists it
     bool spelled;       // the spell checker accepts it as written, in lower case
     bool abbreviation;  // SCOWL also lists it among the abbreviations
 };
@@ -49,8 +44,9 @@ public:
     const std::vector<const Word*>& wordsOfLength(std::size_t length) const;
     const Word* find(const std::string& lowerWord) const;
     bool isBlocked(const std::string& lowerWord) const { return blocked_.count(lowerWord) > 0; }
-    // Blocked words of 3 to 16 letters, with their counts, for formability checks.
-    const std::vector<Word>& blockedWords() const { return blockedWords_; }
+    // The words, or the blocked words, made of exactly these letters (lower case, sorted).
+    const std::vector<const Word*>& anagrams(const std::string& sortedLetters) const;
+    const std::vector<const Word*>& blockedAnagrams(const std::string& sortedLetters) const;
     // The listed word that this one only inflects: a plural or third person by "-s" or "-es",
     // a past by "-d" or "-ed", an "-ing" form or a superlative by "-est"; empty when none.
     std::string inflectedFrom(const std::string& lowerWord) const;
@@ -62,8 +58,9 @@ public:
 
 private:
     std::vector<Word> words_;
-    std::map<std::string, std::size_t> index_;
+    std::unordered_map<std::string, std::size_t> index_;
     std::vector<std::vector<const Word*>> byLength_;
+    std::unordered_map<std::string, std::vector<const Word*>> anagrams_, blockedAnagrams_;
     std::set<std::string> blocked_;
     std::vector<Word> blockedWords_;
     std::string digest_;
