@@ -269,4 +269,30 @@ inline bool levelDatabaseCopy(const std::string& path, const std::string& sql) {
     return ok;
 }
 
+// The shipped level with the most other words, past the tutorials' levels: the most work for
+// judging a word and for the automatic hint. LevelId 0 when the pack cannot be read.
+struct BusiestLevel {
+    int levelId = 0;
+    std::string letters, finalWord, otherWords;
+};
+inline BusiestLevel busiestShippedLevel() {
+    BusiestLevel busiest;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(shippedLevelDatabase().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "SELECT LevelId, Letters, FinalWord, OtherWords FROM LevelInfo WHERE LevelId > 7 "
+                           "ORDER BY length(OtherWords) - length(replace(OtherWords, ',', '')) DESC, LevelId LIMIT 1",
+                           -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        auto text = [&](int column) {
+            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+        };
+        busiest = {sqlite3_column_int(statement, 0), text(1), text(2), text(3)};
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return busiest;
+}
+
 }  // namespace gamebench

@@ -102,15 +102,18 @@ protected:
     Started started_;
 };
 
-// Level index 10 of the shipped database with 16 letters and its other words.
+// Level index 10 of the shipped database as the shipped level with the most other words,
+// filled up to 16 tiles.
 class PuzzleMoment : public Moment {
 public:
     std::string prepare() override {
-        if (!gamebench::levelDatabaseCopy(
-                started_.data.path() + "Glyphtale.sqlite",
-                "UPDATE LevelInfo SET Letters='LYENADPSTRICKOBM', FinalWord='STAPLED', Start=0, c1='' "
-                "WHERE LevelId=11; UPDATE LevelInfo SET OtherWords=(SELECT OtherWords FROM LevelInfo "
-                "WHERE Letters='LYENADPST') WHERE LevelId=11"))
+        const gamebench::BusiestLevel busiest = gamebench::busiestShippedLevel();
+        const std::string letters = (busiest.letters + "QRICKOBMZJXWVUHG").substr(0, 16);
+        if (busiest.levelId == 0 || busiest.letters.size() > 16 ||
+            !gamebench::levelDatabaseCopy(started_.data.path() + "Glyphtale.sqlite",
+                                          "UPDATE LevelInfo SET Letters='" + letters + "', FinalWord='" +
+                                              busiest.finalWord + "', OtherWords='" + busiest.otherWords +
+                                              "', Start=0, c1='' WHERE LevelId=11"))
             return "cannot write the level database";
         if (!started_.start(gamebench::playedUpTo(10))) return "no home screen";
         panel_ = started_.play();

@@ -1,8 +1,8 @@
 // Judging a formed word on the puzzle panel, for the record: the last tile placed in the row
 // starts the judging (final word, other words, the found words read back from the level
-// database) and its feedback. On the shipped level with the most other words (STAPLED, over
-// 300 of them): an invalid word, and a word found in an earlier session (its surplus tiles
-// explode, so each of those is judged on a fresh panel).
+// database) and its feedback. On the shipped level with the most other words: an invalid word
+// (the final word's letters turned round), and a word found in an earlier session (its surplus
+// tiles explode, so each of those is judged on a fresh panel).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,19 +19,20 @@ namespace {
 using gamebench::Clock;
 using gamebench::nanosecondsSince;
 
-// The level index of STAPLED in the shipped database.
-constexpr int busiestLevel = 155;
-
 struct Puzzle {
+    const gamebench::BusiestLevel busiest = gamebench::busiestShippedLevel();
+    const int levelIndex = busiest.levelId - 1;
     gamebench::TemporaryDirectory data{"judge"};
     std::unique_ptr<gamebench::Game> game;
     GlyphtalePanel* panel = nullptr;
 
     bool start(const std::string& foundBefore) {
         const std::string seed =
-            "UPDATE LevelInfo SET c1='" + foundBefore + "' WHERE LevelId=" + std::to_string(busiestLevel + 1);
-        if (data.path().empty() || !gamebench::levelDatabaseCopy(data.path() + "Glyphtale.sqlite", seed)) return false;
-        game = std::make_unique<gamebench::Game>(data.path(), gamebench::playedUpTo(busiestLevel));
+            "UPDATE LevelInfo SET c1='" + foundBefore + "' WHERE LevelId=" + std::to_string(busiest.levelId);
+        if (busiest.levelId == 0 || data.path().empty() ||
+            !gamebench::levelDatabaseCopy(data.path() + "Glyphtale.sqlite", seed))
+            return false;
+        game = std::make_unique<gamebench::Game>(data.path(), gamebench::playedUpTo(levelIndex));
         game->launch();
         if (!game->runUntil([] { return GTHome::sharedManager() != nullptr; })) return false;
         GTHome* home = GTHome::sharedManager();
@@ -49,7 +50,8 @@ struct Puzzle {
 
     bool opened() {
         panel = GlyphtalePanel::sharedManager();
-        return panel && panel->levelIndex == busiestLevel && panel->finalWordLength == 7;
+        return panel && panel->levelIndex == levelIndex &&
+               panel->finalWordLength == static_cast<int>(busiest.finalWord.size());
     }
 
     // Places the word's tiles in the row; the last placement judges it. Returns the
@@ -79,12 +81,23 @@ struct Puzzle {
     }
 };
 
-void BM_JudgeWord(benchmark::State& state, const std::string& word, bool foundBefore) {
+// `foundBefore`: the level's first other word, found in an earlier session; otherwise a word
+// the level does not know.
+void BM_JudgeWord(benchmark::State& state, bool foundBefore) {
     Puzzle puzzle;
-    if (!puzzle.start(foundBefore ? word : std::string{})) {
-        state.SkipWithError("no puzzle panel on the level of STAPLED");
+    const std::string& final = puzzle.busiest.finalWord;
+    const std::string word = foundBefore ? puzzle.busiest.otherWords.substr(0, puzzle.busiest.otherWords.find(','))
+                                         : std::string(final.rbegin(), final.rend());
+    if (word.empty() ||
+        (!foundBefore && ("," + puzzle.busiest.otherWords + ",").find("," + word + ",") != std::string::npos)) {
+        state.SkipWithError("no word to judge on the busiest level");
         return;
     }
+    if (!puzzle.start(foundBefore ? word : std::string{})) {
+        state.SkipWithError("no puzzle panel on the busiest level");
+        return;
+    }
+    state.counters["level"] = puzzle.busiest.levelId;
     bool fresh = true;
     for (auto _ : state) {
         if (!fresh && foundBefore && !puzzle.reopen()) {
@@ -100,14 +113,8 @@ void BM_JudgeWord(benchmark::State& state, const std::string& word, bool foundBe
         state.SetIterationTime(took / 1e9);
     }
 }
-BENCHMARK_CAPTURE(BM_JudgeWord, invalid, std::string("YENLADP"), false)
-    ->Iterations(300)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_JudgeWord, foundBefore, std::string("PLANETS"), true)
-    ->Iterations(100)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_JudgeWord, invalid, false)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_JudgeWord, foundBefore, true)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

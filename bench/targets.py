@@ -124,7 +124,7 @@ FIGURES = [
      lambda r: value(r, "bench_memory", "BM_ResidentSize", "after200_mb"), "MB", "<", 64),
     ("6  growth from 20 to 200 levels",
      lambda r: value(r, "bench_memory", "BM_ResidentSize", "growth_mb"), "MB", "<", 2),
-    ("7  judging an invalid word (STAPLED's level)",
+    ("7  judging an invalid word (the level with the most other words)",
      lambda r: value(r, "bench_judge", "BM_JudgeWord/invalid", "real_time"), "us", None, None),
     ("7  judging a word found before",
      lambda r: value(r, "bench_judge", "BM_JudgeWord/foundBefore", "real_time"), "us", None, None),

@@ -68,12 +68,14 @@ TEST_F(Secrets, AFoundWordHoldingSqlIsStoredAsItCame) {
         app.initializeDatabase();
     }
     engine::LogCapture quiet;
+    const std::size_t levels = DBGTLevel::getAllLevelInfo().size();
+    ASSERT_GT(levels, 0u);
     const std::string word = "TAN'); DROP TABLE LevelInfo; --";
     DBGTLevel::updateRow(1, word);
     DBGTLevel::updateRow(1, "A\"B");
     EXPECT_EQ(gametest::readColumn(writableDir + "Glyphtale.sqlite", 1, "c1"), word + ",A\"B");
     DBGTLevel::clearCache();
-    EXPECT_EQ(DBGTLevel::getAllLevelInfo().size(), 200u) << "the table is all there";
+    EXPECT_EQ(DBGTLevel::getAllLevelInfo().size(), levels) << "the table is all there";
 }
 
 }  // namespace

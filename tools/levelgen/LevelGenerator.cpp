@@ -1,13 +1,17 @@
-// LevelGenerator.cpp: choosing words, surplus letters and tile orders; writing and checking.
+// LevelGenerator.cpp: choosing final words, surplus letters and tile orders along the curve;
+// writing, reading and checking the database.
 #include "tools/levelgen/LevelGenerator.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <random>
 #include <set>
 
 #include "game/puzzle/BuiltInLevels.h"
+#include "tools/levelgen/PuzzleRules.h"
 
 namespace levelgen {
 
@@ -51,101 +55,216 @@ std::vector<std::string> split(const std::string& text) {
     return parts;
 }
 
-// English letter frequencies (per mille), for drawing surplus letters that feel natural.
+Level builtInLevel(std::size_t i) {
+    const BuiltInLevel& b = builtInLevels[i];
+    return {std::string(b.letters), std::string(b.finalWord), b.start, split(std::string(b.otherWords))};
+}
+
+// Draws from the standard's fully specified Mersenne Twister by plain arithmetic, so that a
+// seed gives the same pack with any standard library.
+class Draw {
+public:
+    explicit Draw(unsigned seed) : engine_(seed) {}
+    std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(engine_() % n); }
+    bool chance(double p) { return static_cast<double>(engine_()) < p * 4294967296.0; }
+    // An index drawn with the given weights.
+    std::size_t weighted(const int* weights, std::size_t n) {
+        int total = 0;
+        for (std::size_t i = 0; i < n; ++i) total += weights[i];
+        int pick = static_cast<int>(below(static_cast<std::size_t>(total)));
+        for (std::size_t i = 0; i < n; ++i) {
+            if (pick < weights[i]) return i;
+            pick -= weights[i];
+        }
+        return n - 1;
+    }
+    template <typename T>
+    void shuffle(std::vector<T>& items) {
+        for (std::size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[below(i)]);
+    }
+    void shuffle(std::string& items) {
+        for (std::size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[below(i)]);
+    }
+
+private:
+    std::mt19937 engine_;
+};
+
+// English letter frequencies (per mille), so that surplus letters feel natural.
 constexpr int letterWeights[26] = {82, 15, 28, 43, 127, 22, 20, 61, 70, 2,  8, 40, 24,
                                    67, 75, 19, 1,  60,  63, 91, 28, 10, 24, 2, 20, 1};
 
-bool formsBlockedWord(const WordList& words, const LetterCounts& letters) {
-    return std::any_of(words.blockedWords().begin(), words.blockedWords().end(),
-                       [&](const Word& b) { return canForm(letters, b.counts); });
+// The curve, over the generated levels (0 at the first, 1 at the last): a mean that a level
+// rounds up or down at random, so that the medians climb one step at a time.
+double meanFinalLength(double p) { return 3.5 + 3.4 * p; }
+double meanSurplus(double p) { return 0.8 + 1.7 * p; }
+double wantedOtherWords(double p) { return 1.0 + 3.0 * p; }
+
+int roundAtRandom(double mean, Draw& draw) {
+    double whole = std::floor(mean);
+    return static_cast<int>(whole) + (draw.chance(mean - whole) ? 1 : 0);
 }
 
-std::size_t longestFormable(const WordList& words, const LetterCounts& letters) {
-    std::size_t longest = 0;
-    for (const Word& w : words.accepted())
-        if (w.text.size() > longest && canForm(letters, w.counts)) longest = w.text.size();
-    return longest;
+bool hasVowel(const std::string& w) { return w.find_first_of("aeiouy") != std::string::npos; }
+
+std::size_t median(std::vector<std::size_t> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[(values.size() - 1) / 2];
+}
+
+// A final word not used yet, drawn from the pool's words up to `maxSize` (the pool is ordered
+// by size); null when too few are left.
+const Word* pickFinalWord(const std::vector<const Word*>& pool, int maxSize,
+                          const std::function<bool(const std::string&)>& used, Draw& draw) {
+    auto end =
+        std::upper_bound(pool.begin(), pool.end(), maxSize, [](int size, const Word* w) { return size < w->size; });
+    const auto count = static_cast<std::size_t>(end - pool.begin());
+    for (int attempt = 0; count > 0 && attempt < 64; ++attempt) {
+        const Word* w = pool[draw.below(count)];
+        if (!used(upper(w->text))) return w;
+    }
+    return nullptr;
+}
+
+// A final word or a letter set that comes back, one line each.
+std::vector<std::string> repeats(const std::vector<Level>& levels) {
+    std::vector<std::string> found;
+    std::map<std::string, std::size_t> letterSets, finals;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const std::string at = "level " + std::to_string(i + 1) + " (" + levels[i].finalWord + "): ";
+        auto set = letterSets.emplace(sortedLetters(levels[i].letters), i);
+        if (!set.second) found.push_back(at + "the same letter set as level " + std::to_string(set.first->second + 1));
+        auto final = finals.emplace(levels[i].finalWord, i);
+        if (!final.second) found.push_back(at + "the final word of level " + std::to_string(final.first->second + 1));
+    }
+    return found;
 }
 
 }  // namespace
 
-std::vector<std::string> formableWords(const WordList& words, const std::string& upperLetters,
-                                       const std::string& upperFinal) {
-    LetterCounts letters = countLetters(lower(upperLetters));
-    std::string final = lower(upperFinal);
-    std::vector<std::string> found;
-    for (const Word& w : words.accepted())
-        if (w.text != final && canForm(letters, w.counts)) found.push_back(upper(w.text));
-    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
-    return found;
+FormedWords formedWords(const WordList& words, const Level& level, const GeneratorOptions& options) {
+    const std::string tiles = sortedLetters(lower(level.letters)), final = lower(level.finalWord);
+    const std::size_t length = judgedLength(level);
+    // Every different choice of `length` tiles, as sorted letters, and the words they spell.
+    std::vector<const Word*> found, blocked;
+    std::string chosen;
+    std::function<void(std::size_t)> choose = [&](std::size_t from) {
+        if (chosen.size() == length) {
+            for (const Word* w : words.anagrams(chosen))
+                if (w->text != final) found.push_back(w);
+            const std::vector<const Word*>& b = words.blockedAnagrams(chosen);
+            blocked.insert(blocked.end(), b.begin(), b.end());
+            return;
+        }
+        for (std::size_t i = from; i + (length - chosen.size()) <= tiles.size(); ++i) {
+            if (i > from && tiles[i] == tiles[i - 1]) continue;  // the same letter again: the same choices
+            chosen.push_back(tiles[i]);
+            choose(i + 1);
+            chosen.pop_back();
+        }
+    };
+    if (length > 0) choose(0);
+    // In the word list's order: the most common first.
+    std::sort(found.begin(), found.end());
+    std::sort(blocked.begin(), blocked.end(), [](const Word* a, const Word* b) { return a->text < b->text; });
+    FormedWords formed;
+    for (const Word* w : found)
+        (w->size <= options.maxOtherSize && w->spelled ? formed.others : formed.rejected).push_back(upper(w->text));
+    for (const Word* b : blocked) formed.blocked.push_back(upper(b->text));
+    return formed;
+}
+
+std::string whyNotFinalWord(const WordList& words, const std::string& upperWord, int maxSize) {
+    const std::string w = lower(upperWord);
+    if (words.isBlocked(w)) return "is blocked";
+    const Word* word = words.find(w);
+    if (!word) return "is not in the word lists";
+    if (word->size > maxSize) return "is rarer than SCOWL size " + std::to_string(maxSize);
+    if (!word->spelled) return "is not accepted by the spell checker";
+    if (word->abbreviation) return "is an abbreviation";
+    if (std::string base = words.inflectedFrom(w); !base.empty()) return "is only a form of " + upper(base);
+    if (!hasVowel(w)) return "has no vowel";
+    return "";
 }
 
 std::vector<Level> LevelGenerator::generate(const std::function<void(int, int)>& progress) const {
     std::vector<Level> levels;
     std::set<std::string> letterSets, finals;
-    for (const BuiltInLevel& b : builtInLevels) {
-        Level level{std::string(b.letters), std::string(b.finalWord), b.start, split(std::string(b.otherWords))};
-        letterSets.insert(sortedLetters(level.letters));
-        finals.insert(level.finalWord);
-        levels.push_back(std::move(level));
+    for (std::size_t i = 0; i < builtInLevels.size() && static_cast<int>(i) < options_.levels; ++i) {
+        levels.push_back(builtInLevel(i));
+        letterSets.insert(sortedLetters(levels.back().letters));
+        finals.insert(levels.back().finalWord);
         if (progress) progress(static_cast<int>(levels.size()), options_.levels);
     }
 
-    std::mt19937 random(options_.seed);
-    auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
-    std::discrete_distribution<int> surplusLetter(std::begin(letterWeights), std::end(letterWeights));
+    // Every possible final word by length, the most common first.
+    std::vector<std::vector<const Word*>> pool(8);
+    for (std::size_t length = 3; length <= 7; ++length)
+        for (const Word* w : words_.wordsOfLength(length))
+            if (whyNotFinalWord(words_, upper(w->text), options_.maxFinalSize).empty()) pool[length].push_back(w);
 
-    const int generated = options_.levels - static_cast<int>(levels.size());
+    // What the rows beyond the earlier pack must not repeat.
+    std::set<std::string> earlierSets, earlierFinals;
+    for (const Level& level : shippedBefore_) {
+        earlierSets.insert(sortedLetters(level.letters));
+        earlierFinals.insert(level.finalWord);
+    }
+
+    Draw draw(options_.seed);
+    const int firstGenerated = static_cast<int>(levels.size());
+    const int generated = options_.levels - firstGenerated;
     for (int k = 0; k < generated; ++k) {
-        double p = generated > 1 ? static_cast<double>(k) / (generated - 1) : 1.0;
-        int shortest = p < 0.2 ? 3 : p < 0.45 ? 4 : p < 0.7 ? 5 : 6;
-        std::size_t length = static_cast<std::size_t>(shortest + (chance(0.5) ? 1 : 0));
-        int maxSize = p < 0.3 ? std::min(20, options_.maxFinalSize) : options_.maxFinalSize;
+        const double p = generated > 1 ? static_cast<double>(k) / (generated - 1) : 1.0;
+        const int levelIndex = firstGenerated + k;
+        const int maxSize = p < 0.15 ? options_.firstFinalSize : options_.commonFinalSize;
+        const bool beyondEarlierPack = static_cast<std::size_t>(levelIndex) >= shippedBefore_.size();
+        auto used = [&](const std::string& w) {
+            return finals.count(w) || (beyondEarlierPack && earlierFinals.count(w));
+        };
+        const bool storyNeedsSurplus = std::any_of(std::begin(storyNeeds), std::end(storyNeeds),
+                                                   [&](const StoryNeed& n) { return n.levelIndex == levelIndex; });
 
-        std::vector<const Word*> candidates;
-        for (const Word& w : words_.accepted())
-            if (w.text.size() == length && w.size <= maxSize && !finals.count(upper(w.text))) candidates.push_back(&w);
-        std::shuffle(candidates.begin(), candidates.end(), random);
+        Level best;
+        double bestScore = 0;
+        for (int attempt = 0; attempt < options_.tries; ++attempt) {
+            std::size_t length = static_cast<std::size_t>(std::clamp(roundAtRandom(meanFinalLength(p), draw), 3, 7));
+            const Word* final = pickFinalWord(pool[length], maxSize, used, draw);
+            if (!final) final = pickFinalWord(pool[length], options_.maxFinalSize, used, draw);
+            if (!final) continue;
 
-        bool placed = false;
-        for (const Word* candidate : candidates) {
-            std::string letters = candidate->text;
-            int surplus = chance(0.2) ? 0 : chance(0.6) ? 1 : 2;
-            for (int s = 0; s < surplus; ++s) {
-                for (int attempt = 0; attempt < 30; ++attempt) {
-                    std::string trial = letters + static_cast<char>('a' + surplusLetter(random));
-                    LetterCounts counts = countLetters(trial);
-                    // A surplus letter must not make a longer word than the final one, nor a
-                    // word the blocklist keeps out.
-                    if (longestFormable(words_, counts) > length || formsBlockedWord(words_, counts)) continue;
-                    letters = trial;
-                    break;
-                }
-            }
-            if (static_cast<int>(letters.size()) > options_.maxTiles) continue;
-            std::string key = sortedLetters(upper(letters));
-            if (letterSets.count(key)) continue;
-
-            std::string tiles = upper(letters);
-            std::string final = upper(candidate->text);
-            for (int attempt = 0; attempt < 20 && tiles.rfind(final, 0) == 0; ++attempt)
-                std::shuffle(tiles.begin(), tiles.end(), random);
-            if (tiles.rfind(final, 0) == 0) continue;
+            int surplus = std::max(roundAtRandom(meanSurplus(p), draw), storyNeedsSurplus ? 1 : 0);
+            surplus = std::min(surplus, options_.maxTiles - static_cast<int>(length));
+            std::string letters = upper(final->text);
+            for (int s = 0; s < surplus; ++s) letters += static_cast<char>('A' + draw.weighted(letterWeights, 26));
+            const std::string letterSet = sortedLetters(letters);
+            if (letterSets.count(letterSet) || (beyondEarlierPack && earlierSets.count(letterSet))) continue;
 
             Level level;
-            level.letters = tiles;
-            level.finalWord = final;
-            level.start = length == 7 && k % 3 == 0 ? 1 : 0;
-            level.otherWords = formableWords(words_, tiles, final);
-            letterSets.insert(key);
-            finals.insert(final);
-            levels.push_back(std::move(level));
-            placed = true;
-            break;
+            level.finalWord = upper(final->text);
+            level.letters = letters;
+            FormedWords formed = formedWords(words_, level, options_);
+            if (!formed.blocked.empty()) continue;
+            double score = std::abs(static_cast<double>(formed.others.size()) - wantedOtherWords(p)) +
+                           2.0 * static_cast<double>(formed.rejected.size()) +
+                           0.5 * final->size / options_.maxFinalSize;
+            if (!best.finalWord.empty() && score >= bestScore) continue;
+            level.otherWords = formed.others;
+            best = level;
+            bestScore = score;
         }
-        if (!placed) break;
+        if (best.finalWord.empty()) break;
+
+        // Tiles in a random order that does not spell the final word from the start.
+        for (int attempt = 0; attempt < 20 && best.letters.rfind(best.finalWord, 0) == 0; ++attempt)
+            draw.shuffle(best.letters);
+        if (best.letters.rfind(best.finalWord, 0) == 0)
+            std::rotate(best.letters.begin(), best.letters.begin() + 1, best.letters.end());
+        // The longest words show their first letter in the boxes on every third level.
+        best.start = best.finalWord.size() == 7 && levelIndex % 3 == 0 ? 1 : 0;
+        letterSets.insert(sortedLetters(best.letters));
+        finals.insert(best.finalWord);
+        levels.push_back(std::move(best));
         if (progress) progress(static_cast<int>(levels.size()), options_.levels);
     }
     return levels;
@@ -241,74 +360,143 @@ bool readDatabase(const std::string& path, std::vector<Level>& levels, std::stri
     return ok;
 }
 
-std::vector<std::string> checkLevels(const std::vector<Level>& levels, const WordList& words,
-                                     const GeneratorOptions& options) {
-    std::vector<std::string> problems;
+CheckReport checkLevels(const std::vector<Level>& levels, const WordList& words, const GeneratorOptions& options,
+                        const std::vector<Level>& shippedBefore) {
+    CheckReport report;
     auto problem = [&](std::size_t index, const std::string& what) {
-        problems.push_back("level " + std::to_string(index + 1) + " (" +
-                           (index < levels.size() ? levels[index].finalWord : std::string("?")) + "): " + what);
+        report.problems.push_back("level " + std::to_string(index + 1) + " (" + levels[index].finalWord + "): " + what);
     };
-    if (levels.size() < 200)
-        problems.push_back("only " + std::to_string(levels.size()) + " levels, at least 200 wanted");
-    std::set<std::string> letterSets;
-    std::size_t generated = 0, withSurplus = 0;
-    double firstLengths = 0, lastLengths = 0;
-    std::size_t firstCount = 0, lastCount = 0;
+    auto isUpperWord = [](const std::string& w) {
+        return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    };
+    report.problems = repeats(levels);
+    if (static_cast<int>(levels.size()) < options.minimumLevels)
+        report.problems.push_back("only " + std::to_string(levels.size()) + " levels, at least " +
+                                  std::to_string(options.minimumLevels) + " wanted");
+    std::vector<std::size_t> rejectedPerLevel(levels.size(), 0);
+    std::size_t withSurplus = 0, otherWordCount = 0, rejectedLevels = 0, rejectedTotal = 0;
+    std::string rejectedShown;  // the first few, with their levels, for a person to review
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const Level& level = levels[i];
-        auto isUpperWord = [](const std::string& w) {
-            return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-        };
+        if (surplusLetters(level) > 0) ++withSurplus;
+        otherWordCount += level.otherWords.size();
         if (i < builtInLevels.size()) {
             // The opening story's levels are kept exactly as the game has them.
-            const BuiltInLevel& b = builtInLevels[i];
+            const Level b = builtInLevel(i);
             if (level.letters != b.letters || level.finalWord != b.finalWord || level.start != b.start ||
-                join(level.otherWords) != b.otherWords)
+                level.otherWords != b.otherWords)
                 problem(i, "differs from the built-in level");
-            letterSets.insert(sortedLetters(level.letters));
             continue;
         }
+
         if (!isUpperWord(level.letters)) problem(i, "letters are not upper-case A to Z: " + level.letters);
-        if (static_cast<int>(level.letters.size()) > options.maxTiles) problem(i, "more than 16 tiles");
-        if (!letterSets.insert(sortedLetters(level.letters)).second)
-            problem(i, "the same letter set as an earlier level");
-        LetterCounts letters = countLetters(lower(level.letters));
+        if (static_cast<int>(level.letters.size()) > options.maxTiles)
+            problem(i, "more than " + std::to_string(options.maxTiles) + " tiles");
         if (!isUpperWord(level.finalWord)) problem(i, "the final word is not upper case");
-        if (!canForm(letters, countLetters(lower(level.finalWord)))) problem(i, "the final word cannot be formed");
-        if (level.start < 0 || level.start > static_cast<int>(level.finalWord.size())) problem(i, "start out of range");
-        if (words.isBlocked(lower(level.finalWord))) problem(i, "the final word is blocked");
-        for (const std::string& other : level.otherWords) {
-            if (!isUpperWord(other)) problem(i, "an other word is not upper case: " + other);
-            if (!canForm(letters, countLetters(lower(other)))) problem(i, other + " cannot be formed");
-            if (words.isBlocked(lower(other))) problem(i, other + " is blocked");
-        }
-        ++generated;
-        if (level.letters.size() > level.finalWord.size()) ++withSurplus;
         if (level.finalWord.size() < 3 || level.finalWord.size() > 7)
             problem(i, "the final word is not 3 to 7 letters");
-        if (!words.isAccepted(lower(level.finalWord))) problem(i, "the final word is not in the word lists");
-        std::vector<std::string> expected = formableWords(words, level.letters, level.finalWord);
-        std::set<std::string> have(level.otherWords.begin(), level.otherWords.end());
-        if (have != std::set<std::string>(expected.begin(), expected.end()))
-            problem(i, "the other words are not exactly the accepted words the letters form");
-        for (const std::string& w : expected)
-            if (w.size() > level.finalWord.size()) problem(i, "the letters form " + w + ", longer than the final word");
-        if (level.letters.size() > level.finalWord.size() && formsBlockedWord(words, letters))
-            problem(i, "the letters form a blocked word");
-        if (i < builtInLevels.size() + 40) {
-            firstLengths += static_cast<double>(level.finalWord.size());
-            ++firstCount;
+        const LetterCounts letters = countLetters(lower(level.letters));
+        if (!canForm(letters, countLetters(lower(level.finalWord)))) problem(i, "the final word cannot be formed");
+        if (std::string why = whyNotFinalWord(words, level.finalWord, options.maxFinalSize); !why.empty())
+            problem(i, "the final word " + why);
+        if (level.letters.rfind(level.finalWord, 0) == 0) problem(i, "the tiles spell the final word in order");
+        if (level.start < 0 || level.start >= static_cast<int>(level.finalWord.size()))
+            problem(i, "start out of range");
+
+        FormedWords formed = formedWords(words, level, options);
+        for (const std::string& other : level.otherWords) {
+            if (!isUpperWord(other))
+                problem(i, "an other word is not upper case: " + other);
+            else if (other.size() != judgedLength(level))
+                problem(i, other + " is never judged: the answer boxes hold " + std::to_string(judgedLength(level)) +
+                               " letters");
+            else if (std::find(formed.others.begin(), formed.others.end(), other) == formed.others.end())
+                problem(i, other + " is listed but is not an accepted word the letters form");
         }
-        if (i + 40 >= levels.size()) {
-            lastLengths += static_cast<double>(level.finalWord.size());
-            ++lastCount;
+        std::set<std::string> listed(level.otherWords.begin(), level.otherWords.end());
+        for (const std::string& w : formed.others)
+            if (verdictOn(level, w) != Verdict::otherWord) problem(i, w + " is turned down");
+        if (listed.size() != level.otherWords.size()) problem(i, "an other word is listed twice");
+        for (const std::string& w : formed.blocked) problem(i, "the letters form the blocked word " + w);
+        for (const std::string& w : formed.rejected) {
+            if (verdictOn(level, w) != Verdict::invalid) continue;
+            ++rejectedPerLevel[i];
+            if (rejectedTotal + rejectedPerLevel[i] <= 20)
+                rejectedShown += (rejectedShown.empty() ? "" : ", ") + w + " (" + std::to_string(i + 1) + ")";
         }
+        rejectedTotal += rejectedPerLevel[i];
+        if (rejectedPerLevel[i] > 0) ++rejectedLevels;
     }
-    if (generated > 0 && withSurplus * 2 < generated)
-        problems.push_back("fewer than half the levels carry surplus letters");
-    if (firstCount > 0 && lastCount > 0 && lastLengths / lastCount <= firstLengths / firstCount)
-        problems.push_back("final words do not grow longer over the levels");
-    return problems;
+
+    for (const StoryNeed& need : storyNeeds) {
+        auto i = static_cast<std::size_t>(need.levelIndex);
+        if (i < levels.size() && surplusLetters(levels[i]) == 0)
+            problem(i, std::string(need.what) + " needs surplus letters");
+    }
+
+    // The curve: the medians of every 100 levels.
+    char line[160];
+    report.summary.push_back("levels     letters  final word  other words  surplus  rejected (mean)");
+    std::size_t previousFinal = 0, previousLetters = 0, firstFinal = 0;
+    for (std::size_t from = 0; from < levels.size(); from += 100) {
+        std::size_t to = std::min(levels.size(), from + 100);
+        std::vector<std::size_t> tiles, finalLengths, others, surplus;
+        double rejected = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            tiles.push_back(levels[i].letters.size());
+            finalLengths.push_back(levels[i].finalWord.size());
+            others.push_back(levels[i].otherWords.size());
+            surplus.push_back(surplusLetters(levels[i]));
+            rejected += static_cast<double>(rejectedPerLevel[i]);
+        }
+        std::snprintf(line, sizeof line, "%4zu-%-4zu  %7zu  %10zu  %11zu  %7zu  %8.2f", from + 1, to, median(tiles),
+                      median(finalLengths), median(others), median(surplus), rejected / static_cast<double>(to - from));
+        report.summary.push_back(line);
+        std::string block = "levels " + std::to_string(from + 1) + "-" + std::to_string(to);
+        if (from == 0) firstFinal = median(finalLengths);
+        if (from > 0 && median(finalLengths) < previousFinal)
+            report.problems.push_back(block + ": the final words grow shorter");
+        if (from > 0 && median(finalLengths) > previousFinal + 1)
+            report.problems.push_back(block + ": the final words grow longer by more than a letter");
+        if (from > 0 && median(tiles) < previousLetters) report.problems.push_back(block + ": fewer letters");
+        previousFinal = median(finalLengths);
+        previousLetters = median(tiles);
+    }
+    if (levels.size() > 100 && previousFinal <= firstFinal)
+        report.problems.push_back("the final words do not grow longer over the levels");
+
+    std::set<std::string> finals, letterSets;
+    for (const Level& level : levels) {
+        finals.insert(level.finalWord);
+        letterSets.insert(sortedLetters(level.letters));
+    }
+    std::snprintf(line, sizeof line, "%zu levels, %zu final words, %zu letter sets, %zu with surplus letters",
+                  levels.size(), finals.size(), letterSets.size(), withSurplus);
+    report.summary.push_back(line);
+    std::snprintf(line, sizeof line, "%zu other words; %zu words a player may form and have rejected, in %zu levels",
+                  otherWordCount, rejectedTotal, rejectedLevels);
+    report.summary.push_back(line + std::string(rejectedShown.empty() ? "" : ": ") + rejectedShown +
+                             (rejectedTotal > 20 ? ", ..." : ""));
+    std::string story = "surplus letters for the story:";
+    for (const StoryNeed& need : storyNeeds) {
+        auto i = static_cast<std::size_t>(need.levelIndex);
+        story += " level " + std::to_string(i + 1) + " (" + need.what + ") " +
+                 (i < levels.size() ? std::to_string(surplusLetters(levels[i])) : std::string("missing")) + ";";
+    }
+    story.back() = '.';
+    report.summary.push_back(story);
+
+    if (!shippedBefore.empty()) {
+        // A player who updates keeps the earlier pack's rows and gains the rows beyond them.
+        std::vector<Level> updated = shippedBefore;
+        for (std::size_t i = shippedBefore.size(); i < levels.size(); ++i) updated.push_back(levels[i]);
+        const std::string after = "after an update from the " + std::to_string(shippedBefore.size()) + "-level pack: ";
+        std::vector<std::string> repeated = repeats(updated);
+        for (const std::string& r : repeated) report.problems.push_back(after + r);
+        report.summary.push_back(after + std::to_string(updated.size()) + " levels, " +
+                                 std::to_string(repeated.size()) + " final words or letter sets repeated.");
+    }
+    return report;
 }
 
 }  // namespace levelgen

@@ -14,10 +14,12 @@
 namespace {
 
 void usage() {
-    std::cerr
-        << "usage: levelgen --out FILE [--seed N] [--levels N] [--scowl DIR] [--hunspell FILE] [--blocklist FILE]\n"
-           "       levelgen --check FILE [word list options]\n"
-           "       levelgen --words FILE\n";
+    std::cerr << "usage: levelgen --out FILE [--seed N] [--levels N] [--after FILE] [word list options]\n"
+                 "       levelgen --check FILE [--after FILE] [word list options]\n"
+                 "       levelgen --words FILE\n"
+                 "  --after FILE   the pack an earlier release shipped: players keep its rows, so the rows\n"
+                 "                 beyond them repeat none of its final words or letter sets\n"
+                 "  word list options: --scowl DIR, --hunspell FILE (.dic, its .aff beside it), --blocklist FILE\n";
 }
 
 void progressBar(int done, int total) {
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
     levelgen::WordListOptions listOptions;
     listOptions.blocklistFile = TELLO_LEVELGEN_BLOCKLIST;
     levelgen::GeneratorOptions options;
-    std::string out, check, wordsOf;
+    std::string out, check, wordsOf, after;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
                 check = value();
             else if (arg == "--words")
                 wordsOf = value();
+            else if (arg == "--after")
+                after = value();
             else if (arg == "--seed")
                 options.seed = static_cast<unsigned>(std::stoul(value()));
             else if (arg == "--levels")
@@ -104,6 +108,11 @@ int main(int argc, char** argv) {
         std::cerr << "levelgen: " << error << "\n";
         return 1;
     }
+    std::vector<levelgen::Level> shippedBefore;
+    if (!after.empty() && !levelgen::readDatabase(after, shippedBefore, error)) {
+        std::cerr << "levelgen: " << after << ": " << error << "\n";
+        return 1;
+    }
 
     if (!check.empty()) {
         std::vector<levelgen::Level> levels;
@@ -111,13 +120,14 @@ int main(int argc, char** argv) {
             std::cerr << "levelgen: " << check << ": " << error << "\n";
             return 1;
         }
-        std::vector<std::string> problems = levelgen::checkLevels(levels, words, options);
-        for (const std::string& p : problems) std::cout << p << '\n';
-        std::cout << check << ": " << levels.size() << " levels, " << problems.size() << " problems\n";
-        return problems.empty() ? 0 : 1;
+        levelgen::CheckReport report = levelgen::checkLevels(levels, words, options, shippedBefore);
+        for (const std::string& line : report.summary) std::cout << line << '\n';
+        for (const std::string& p : report.problems) std::cout << p << '\n';
+        std::cout << check << ": " << levels.size() << " levels, " << report.problems.size() << " problems\n";
+        return report.problems.empty() ? 0 : 1;
     }
 
-    levelgen::LevelGenerator generator(words, options);
+    levelgen::LevelGenerator generator(words, options, shippedBefore);
     std::vector<levelgen::Level> levels = generator.generate(progressBar);
     if (static_cast<int>(levels.size()) < options.levels) {
         std::cerr << "levelgen: only " << levels.size() << " levels could be made\n";
@@ -133,7 +143,7 @@ int main(int argc, char** argv) {
         std::cerr << "levelgen: " << error << "\n";
         return 1;
     }
-    std::vector<std::string> problems = levelgen::checkLevels(levels, words, options);
+    std::vector<std::string> problems = levelgen::checkLevels(levels, words, options, shippedBefore).problems;
     for (const std::string& p : problems) std::cerr << "levelgen: " << p << '\n';
     std::cerr << "levelgen: " << levels.size() << " levels written to " << out << "\n";
     return problems.empty() ? 0 : 1;

@@ -2,6 +2,8 @@
 // or empty copies, unreadable copies kept for ever, updates that ship new levels.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/core/Log.h"
 #include "game/GameFixture.h"
 
@@ -105,6 +107,65 @@ TEST_F(Bootstrap, AnUpdateAppendsNewLevelsAndKeepsFoundWords) {
     EXPECT_TRUE(capture.contains("Level database updated: 1 levels added"));
     EXPECT_EQ(gametest::readColumn(level(), 3, "FinalWord"), "STONE");
     EXPECT_EQ(gametest::readColumn(level(), 1, "c1"), "EAT");
+}
+
+// Every row of a level database file as "letters final start other words c1", by LevelId.
+std::vector<std::string> rowsOf(const std::string& path) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "SELECT Letters || ' ' || FinalWord || ' ' || Start || ' ' || OtherWords || ' ' || c1 "
+                           "FROM LevelInfo ORDER BY LevelId",
+                           -1, &statement, nullptr) == SQLITE_OK)
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+// A player of the 200-level pack that the game shipped before, with words found on the way,
+// gets the shipped pack of today.
+TEST_F(Bootstrap, AnUpdateFromTheEarlierPackKeepsEveryFoundWordAndGainsTheNewRows) {
+    shipDatabases({});
+    auto ship = [&](const char* pack) {
+        gametest::fs::copy_file(pack, assets() + "Database/Glyphtale.sqlite",
+                                gametest::fs::copy_options::overwrite_existing);
+    };
+    ship(TELLO_EARLIER_LEVEL_DATABASE);
+    start();
+    std::map<int, std::string> found;
+    for (int id : {3, 14, 60, 156, 200}) {
+        std::vector<std::string> others =
+            GameApplication::componentsSeparatedByString(DBGTLevel::create(id)->otherWords, ",");
+        ASSERT_GE(others.size(), 2u) << id;
+        DBGTLevel::updateRow(id, others[0]);
+        DBGTLevel::updateRow(id, others[1]);
+        found[id] = others[0] + "," + others[1];
+    }
+    const std::vector<std::string> played = rowsOf(level()), earlier = rowsOf(TELLO_EARLIER_LEVEL_DATABASE),
+                                   shipped = rowsOf(TELLO_LEVEL_DATABASE);
+    ASSERT_EQ(played.size(), 200u);
+    ASSERT_GE(shipped.size(), 1000u);
+
+    ship(TELLO_LEVEL_DATABASE);
+    DBGTLevel::clearCache();
+    engine::LogCapture capture;
+    start();
+    EXPECT_TRUE(capture.contains("Level database updated: " + std::to_string(shipped.size() - 200) + " levels added"));
+    EXPECT_EQ(DBGTLevel::getAllLevelInfo().size(), shipped.size());
+    for (const auto& [id, words] : found) EXPECT_EQ(gametest::readColumn(level(), id, "c1"), words) << id;
+    const std::vector<std::string> updated = rowsOf(level());
+    ASSERT_EQ(updated.size(), shipped.size());
+    for (std::size_t i = 0; i < 200; ++i) EXPECT_EQ(updated[i], played[i]) << "the player's row " << i + 1;
+    for (std::size_t i = 200; i < shipped.size(); ++i) EXPECT_EQ(updated[i], shipped[i]) << "the new row " << i + 1;
+    EXPECT_NE(earlier, played) << "the found words are in the player's copy";
+
+    DBGTLevel::clearCache();
+    start();
+    EXPECT_EQ(rowsOf(level()), updated) << "a later start adds nothing more";
 }
 
 }  // namespace
