@@ -131,9 +131,9 @@ public:
                 driver_.frames(1);
                 break;
             case Command::Kind::TapNode: {
-                engine::Node* node = driver_.find(c.text);
-                if (!node) return fail(c, 2, "no shown node matches " + c.text);
-                driver_.tap(*node);
+                std::optional<engine::Vec2> point = driver_.findAimPoint(c.text);
+                if (!point) return fail(c, 2, "no node on screen matches " + c.text);
+                driver_.tap(*point);
                 break;
             }
             case Command::Kind::KeyBack:

@@ -71,9 +71,9 @@ public:
                     input([&] { window_.pushRelease(director, {c.x, c.y}); });
                     break;
                 case Command::Kind::TapNode: {
-                    engine::Node* node = finder_.find(c.text);
-                    if (!node) return fail(c, 2, "no shown node matches " + c.text);
-                    tap(engine::HeadlessDriver::worldBounds(*node).center());
+                    std::optional<engine::Vec2> point = finder_.findAimPoint(c.text);
+                    if (!point) return fail(c, 2, "no node on screen matches " + c.text);
+                    tap(*point);
                     break;
                 }
                 case Command::Kind::KeyBack:
