@@ -1,6 +1,8 @@
-// fuzz_script: the runner's scripts as anyone may write them: a script parses whole, or is
-// refused with the line it failed on, and every command it keeps carries usable values.
+// fuzz_script: the runner's scripts as anyone may write them: a script checks whole, or is
+// refused with the line it failed on (and read as it runs, stops at that line with the same
+// refusal), and every command it hands out carries usable values.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "apps/tellosaur/Script.h"
@@ -9,14 +11,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using fuzzing::require;
     using Kind = runner::Command::Kind;
-    runner::ParsedScript script = runner::parseScript(fuzzing::text(data, size));
-    if (!script.error.empty()) {
-        require(script.commands.empty(), "a refused script kept commands");
-        require(script.error.rfind("line ", 0) == 0, "a refusal does not name its line");
-        return 0;
-    }
+    runner::ScriptReader script(fuzzing::text(data, size));
+    const bool checked = script.check();
+    const std::string refusal = script.error();
+    require(checked == refusal.empty(), "a check that failed without saying why");
+    require(checked || refusal.rfind("line ", 0) == 0, "a refusal does not name its line");
     int previousLine = 0;
-    for (const runner::Command& c : script.commands) {
+    while (std::optional<runner::Command> command = script.next()) {
+        const runner::Command& c = *command;
         require(c.line > previousLine, "commands out of line order");
         previousLine = c.line;
         switch (c.kind) {
@@ -48,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
     }
+    require(script.error() == refusal, "read as it runs, the script stops elsewhere than its check");
     return 0;
 }

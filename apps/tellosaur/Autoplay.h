@@ -1,15 +1,15 @@
 // Autoplay: plays the game by itself on a headless runtime the way a player would — it finds
-// the nodes on screen and taps their centres through the real touch path — and reports each
-// level it wins, with the frame times of the whole run.
+// the nodes on screen and taps their centres through the real touch path, and learns how a level
+// stands from the puzzle panel's view — and reports each level it wins, with the frame times of
+// the whole run. A soak adds a restless player's detours (SoakDetours).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "apps/tellosaur/AutoplayReport.h"
 #include "engine/core/Geometry.h"
 
 namespace engine {
@@ -43,35 +43,6 @@ struct AutoplayHooks {
     std::function<void()> afterFrame;
     // A full-screen ad covers the game; nothing is tapped until it has gone.
     std::function<bool()> adShowing;
-};
-
-struct PlayedLevel {
-    int levelIndex = 0;
-    // Played inside the opening story.
-    bool story = false;
-    // In the order formed; the last one won the level.
-    std::vector<std::string> words;
-    // "hint", "shuffle", "bomb", in the order used.
-    std::vector<std::string> aids;
-    // A soak's detours, in the order taken.
-    std::vector<std::string> detours;
-    int coins = 0;
-    bool won = false;
-};
-
-struct AutoplayReport {
-    std::vector<PlayedLevel> levels;
-    // File names, in the order taken.
-    std::vector<std::string> screenshots;
-    long frames = 0;
-    double meanFrameMs = 0;
-    double worstFrameMs = 0;
-    // How often each detour was taken, over the run (the home screen's too).
-    std::map<std::string, int> detours;
-    // Empty when every level asked for was won; else why the run stopped.
-    std::string failure;
-
-    int levelsWon(bool story) const;
 };
 
 // Plays the running game until `settings.levels` levels of normal play are won or one is not;

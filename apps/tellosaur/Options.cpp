@@ -41,7 +41,8 @@ const char* usageText() {
            "  --host FILE           desktop host settings (JSON)\n"
            "  --host-log FILE       every host call and callback, one JSON object a line\n"
            "  --deploy FILE         deployment settings overriding the shipped ones\n"
-           "  --script FILE         commands to run, one a line\n"
+           "  --script FILE         commands to run, one a line, read as they run\n"
+           "                        (--host, --deploy and --script take regular files of at most 1 MiB)\n"
            "  --seed N              seeds every random source\n"
            "  --autoplay N          plays the opening story when due, then N levels, by itself (headless);\n"
            "                        one line a level and a summary; exit code 3 when a level is not won\n"
@@ -53,10 +54,13 @@ const char* usageText() {
            "  --help                this text\n"
            "script commands (\"#\" starts a comment):\n"
            "  wait S · frames N · tap X Y · press X Y · move X Y · release X Y\n"
-           "  tap-node SELECTOR     taps the first shown node that matches: class= name= tag= image= text= index=N\n"
+           "  tap-node SELECTOR     taps the centre of what the first match on screen draws:\n"
+           "                        class= name= tag= image= text= index=N (counted among those on screen)\n"
            "  key back · background · foreground\n"
            "  host CLASS.METHOD ARG…  the host calls that native entry point\n"
-           "  dump FILE · settings FILE · screenshot FILE · echo TEXT\n";
+           "  dump FILE · settings FILE · screenshot FILE · echo TEXT\n"
+           "exit codes: 0 the run ended well; 1 set-up failed or a command could not write its file;\n"
+           "  2 the script or a command failed; 3 autoplay did not win a level\n";
 }
 
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::string& error) {

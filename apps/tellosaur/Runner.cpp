@@ -1,16 +1,19 @@
 // Runner.cpp: one run of the game, headless or in a window, driven by a script.
 #include "apps/tellosaur/Runner.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "apps/tellosaur/Autoplay.h"
+#include "apps/tellosaur/RunnerFiles.h"
 #include "apps/tellosaur/WindowPlay.h"
 #include "engine/core/Log.h"
+#include "engine/render/Screenshot.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -20,6 +23,7 @@
 #include "engine/scene/Texture.h"
 #include "engine/services/FileSystem.h"
 #include "engine/services/HttpClient.h"
+#include "engine/services/Image.h"
 #include "engine/services/MixerAudio.h"
 #include "engine/services/RecordingAudio.h"
 #include "engine/services/SettingsStore.h"
@@ -33,14 +37,6 @@
 namespace runner {
 
 namespace {
-
-std::string readFile(const std::string& path, bool& ok) {
-    std::ifstream in(path);
-    ok = static_cast<bool>(in);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Script arguments of `host` as host values: true/false, whole numbers, reals, else text.
 engine::HostArgs hostArguments(const std::vector<std::string>& words) {
@@ -94,14 +90,23 @@ bool ensureParent(const std::string& path) {
     return !error;
 }
 
+// A file named on the command line, or null after saying why it cannot be taken.
+std::optional<std::string> readOption(const char* option, const std::string& path) {
+    std::string why;
+    std::optional<std::string> text = readInputFile(path, why);
+    if (!text) std::cerr << "tellosaur: " << option << " " << path << ": " << why << "\n";
+    return text;
+}
+
 class Session {
 public:
     Session(engine::Runtime& runtime, host::DesktopHost& host) : runtime_(runtime), host_(host), driver_(runtime) {
         driver_.setAfterFrame([this] { host_.tick(); });
     }
 
-    // Runs one command; false (with a message) ends the run with exit code 2.
-    bool execute(const Command& c) {
+    // Runs one command: 0, or the exit code that ends the run (with a message): 1 when a file
+    // could not be written, 2 when the command failed.
+    int execute(const Command& c) {
         engine::Director& director = runtime_.director();
         switch (c.kind) {
             case Command::Kind::Wait:
@@ -126,9 +131,9 @@ public:
                 driver_.frames(1);
                 break;
             case Command::Kind::TapNode: {
-                engine::Node* node = driver_.find(c.text);
-                if (!node) return fail(c, "no shown node matches " + c.text);
-                driver_.tap(*node);
+                std::optional<engine::Vec2> point = driver_.findAimPoint(c.text);
+                if (!point) return fail(c, 2, "no node on screen matches " + c.text);
+                driver_.tap(*point);
                 break;
             }
             case Command::Kind::KeyBack:
@@ -145,36 +150,37 @@ public:
                 auto dot = c.text.find('.');
                 std::string className = c.text.substr(0, dot), method = c.text.substr(dot + 1);
                 if (!engine::NativeEntryPoints::shared().invoke(className, method, hostArguments(c.arguments)))
-                    return fail(c, "no native entry point " + c.text);
+                    return fail(c, 2, "no native entry point " + c.text);
                 break;
             }
             case Command::Kind::Dump:
-                if (!ensureParent(c.text) || !driver_.writeDump(c.text)) return fail(c, "cannot write " + c.text);
-                break;
-            case Command::Kind::Settings: {
-                std::ofstream out;
-                if (ensureParent(c.text)) out.open(c.text);
-                if (!out) return fail(c, "cannot write " + c.text);
-                out << settingsJson(*runtime_.settings()).dump(1) << '\n';
-                break;
-            }
+                return write(c, driver_.dump().dump(1) + "\n");
+            case Command::Kind::Settings:
+                return write(c, settingsJson(*runtime_.settings()).dump(1) + "\n");
             case Command::Kind::Screenshot: {
-                if (!ensureParent(c.text) || !driver_.screenshot(c.text)) return fail(c, "cannot write " + c.text);
-                break;
+                std::vector<std::uint8_t> png = engine::encodePng(engine::renderScene(director, director.frameSize()));
+                if (png.empty()) return fail(c, 2, "the frame cannot be encoded as PNG");
+                return write(c, std::string(png.begin(), png.end()));
             }
             case Command::Kind::Echo:
                 std::fwrite(c.text.data(), 1, c.text.size(), stdout);
                 std::fputc('\n', stdout);
-                std::fflush(stdout);
+                if (std::fflush(stdout) != 0 || std::ferror(stdout))
+                    return fail(c, 1, std::string("cannot write to standard output: ") + std::strerror(errno));
                 break;
         }
-        return true;
+        return 0;
     }
 
 private:
-    bool fail(const Command& c, const std::string& why) {
+    int write(const Command& c, const std::string& bytes) {
+        std::string why;
+        return writeOutputFile(c.text, bytes, why) ? 0 : fail(c, 1, "cannot write " + c.text + ": " + why);
+    }
+
+    int fail(const Command& c, int code, const std::string& why) {
         std::cerr << "tellosaur: script line " << c.line << ": " << why << "\n";
-        return false;
+        return code;
     }
 
     engine::Runtime& runtime_;
@@ -187,30 +193,31 @@ private:
 int run(const Options& options) { return run(options, {}); }
 
 int run(const Options& options, const std::function<void(engine::WindowPresenter&)>& afterWindowFrame) {
-    ParsedScript script;
+    ScriptReader script;
     if (!options.script.empty()) {
-        bool ok = false;
-        std::string text = readFile(options.script, ok);
-        if (!ok) {
-            std::cerr << "tellosaur: cannot read the script " << options.script << "\n";
-            return 2;
-        }
-        script = parseScript(text);
-        if (!script.error.empty()) {
-            std::cerr << "tellosaur: " << options.script << ": " << script.error << "\n";
+        std::optional<std::string> text = readOption("--script", options.script);
+        if (!text) return 2;
+        script = ScriptReader(std::move(*text));
+        if (!script.check()) {
+            std::cerr << "tellosaur: " << options.script << ": " << script.error() << "\n";
             return 2;
         }
     }
     host::DesktopHostConfig hostConfig;
     if (!options.host.empty()) {
+        std::optional<std::string> text = readOption("--host", options.host);
+        if (!text) return 1;
         std::string error;
-        auto loaded = host::DesktopHostConfig::load(options.host, &error);
+        auto loaded = host::DesktopHostConfig::fromText(*text, &error);
         if (!loaded) {
-            std::cerr << "tellosaur: " << options.host << ": " << error << "\n";
+            std::cerr << "tellosaur: --host " << options.host << ": " << error << "\n";
             return 1;
         }
         hostConfig = *loaded;
     }
+    // The game reads the deployment settings when it starts; a file it cannot take ends the
+    // run here, with the reason.
+    if (!options.deploy.empty() && !readOption("--deploy", options.deploy)) return 1;
 
     engine::RuntimeOptions runtimeOptions;
     runtimeOptions.frameSize = options.window;
@@ -279,7 +286,7 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
         WindowPlayHooks hooks;
         hooks.runOther = [&](const Command& c) { return session.execute(c); };
         hooks.afterFrame = afterWindowFrame;
-        int code = playInWindow(runtime, *window, hostRef, script.commands, hooks);
+        int code = playInWindow(runtime, *window, hostRef, script, hooks);
         runtime.director().setApplication(nullptr);
         return code;
     }
@@ -296,9 +303,10 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
             return 3;
         }
     }
-    for (const Command& command : script.commands) {
-        if (runtime.director().hasEnded()) break;
-        if (!session.execute(command)) return 2;
+    while (!runtime.director().hasEnded()) {
+        std::optional<Command> command = script.next();
+        if (!command) break;
+        if (int code = session.execute(*command)) return code;
     }
     runtime.director().setApplication(nullptr);
     return 0;

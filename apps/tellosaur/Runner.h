@@ -13,8 +13,9 @@ class WindowPresenter;
 
 namespace runner {
 
-// Exit codes: 0 the run ended well; 1 set-up failed; 2 the script or a command failed;
-// 3 autoplay did not win a level. A script given with autoplay runs after it.
+// Exit codes: 0 the run ended well; 1 set-up failed or a script command could not write its
+// file; 2 the script or a command failed; 3 autoplay did not win a level. A script given with
+// autoplay runs after it.
 int run(const Options& options);
 // Without --headless the game plays in a window; `afterWindowFrame` runs after every frame shown
 // (tests give input through the window there).

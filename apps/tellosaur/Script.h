@@ -39,12 +39,26 @@ struct Command {
     std::vector<std::string> arguments;
 };
 
-struct ParsedScript {
-    std::vector<Command> commands;
-    // Empty when the whole script parsed; else "line N: what is wrong".
-    std::string error;
-};
+// Hands out a script's commands one at a time as they run, so that a long script costs its
+// text and the command at hand, never a list of every command.
+class ScriptReader {
+public:
+    explicit ScriptReader(std::string text = {});
 
-ParsedScript parseScript(const std::string& text);
+    // Parses every line once and keeps none of them, so that a script that cannot run is refused
+    // before anything runs; the reader starts from the first line again. False (with `error()`)
+    // at the first line that does not parse.
+    bool check();
+    // The next command; null at the end, or at a line that does not parse (with `error()`).
+    std::optional<Command> next();
+    // Empty while every line read so far parsed; else "line N: what is wrong".
+    const std::string& error() const { return error_; }
+
+private:
+    std::string text_;
+    std::size_t offset_ = 0;
+    int line_ = 0;
+    std::string error_;
+};
 
 }  // namespace runner

@@ -3,16 +3,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <iostream>
 #include <thread>
 
-#include "engine/render/Screenshot.h"
+#include "apps/tellosaur/RunnerFiles.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/HeadlessDriver.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Node.h"
+#include "engine/services/Image.h"
 #include "host/desktop/DesktopHost.h"
 
 namespace runner {
@@ -40,15 +40,17 @@ const char* adTitle(host::AdKind kind) {
 // Runs the script's commands as their time comes, one batch before every frame.
 class WindowScript {
 public:
-    WindowScript(engine::Runtime& runtime, engine::WindowPresenter& window, const std::vector<Command>& commands,
+    WindowScript(engine::Runtime& runtime, engine::WindowPresenter& window, ScriptReader& script,
                  const WindowPlayHooks& hooks)
-        : runtime_(runtime), window_(window), commands_(commands), hooks_(hooks), finder_(runtime) {}
+        : runtime_(runtime), window_(window), script_(script), hooks_(hooks), finder_(runtime) {}
 
-    // Runs the commands due at `now`; false when one failed.
-    bool step(double now) {
+    // Runs the commands due at `now`: 0, or the exit code of the one that failed.
+    int step(double now) {
         engine::Director& director = runtime_.director();
-        while (next_ < commands_.size() && framesLeft_ == 0 && now >= waitUntil_) {
-            const Command& c = commands_[next_++];
+        while (framesLeft_ == 0 && now >= waitUntil_) {
+            const std::optional<Command> command = script_.next();
+            if (!command) break;
+            const Command& c = *command;
             switch (c.kind) {
                 case Command::Kind::Wait:
                     waitUntil_ = now + c.seconds;
@@ -69,9 +71,9 @@ public:
                     input([&] { window_.pushRelease(director, {c.x, c.y}); });
                     break;
                 case Command::Kind::TapNode: {
-                    engine::Node* node = finder_.find(c.text);
-                    if (!node) return fail(c, "no shown node matches " + c.text);
-                    tap(engine::HeadlessDriver::worldBounds(*node).center());
+                    std::optional<engine::Vec2> point = finder_.findAimPoint(c.text);
+                    if (!point) return fail(c, 2, "no node on screen matches " + c.text);
+                    tap(*point);
                     break;
                 }
                 case Command::Kind::KeyBack:
@@ -85,19 +87,20 @@ public:
                     break;
                 case Command::Kind::Screenshot: {
                     // What the player sees: the last frame shown, countdown and all.
-                    std::error_code error;
-                    std::filesystem::path parent = std::filesystem::path(c.text).parent_path();
-                    if (!parent.empty()) std::filesystem::create_directories(parent, error);
-                    const engine::Image& frame = window_.shownFrame();
-                    if (frame.empty() || !engine::savePng(frame, c.text)) return fail(c, "cannot write " + c.text);
+                    const std::vector<std::uint8_t> png = engine::encodePng(window_.shownFrame());
+                    if (png.empty()) return fail(c, 2, "no frame shown yet to save");
+                    std::string why;
+                    if (!writeOutputFile(c.text, std::string(png.begin(), png.end()), why))
+                        return fail(c, 1, "cannot write " + c.text + ": " + why);
                     break;
                 }
                 default:
-                    if (!hooks_.runOther || !hooks_.runOther(c)) return false;
+                    if (!hooks_.runOther) return 2;
+                    if (int code = hooks_.runOther(c)) return code;
                     break;
             }
         }
-        return true;
+        return 0;
     }
 
     void frameDone() {
@@ -120,17 +123,16 @@ private:
         framesLeft_ = 1;
     }
 
-    bool fail(const Command& c, const std::string& why) {
+    int fail(const Command& c, int code, const std::string& why) {
         std::cerr << "tellosaur: script line " << c.line << ": " << why << "\n";
-        return false;
+        return code;
     }
 
     engine::Runtime& runtime_;
     engine::WindowPresenter& window_;
-    const std::vector<Command>& commands_;
+    ScriptReader& script_;
     const WindowPlayHooks& hooks_;
     engine::HeadlessDriver finder_;
-    std::size_t next_ = 0;
     int framesLeft_ = 0;
     double waitUntil_ = 0;
 };
@@ -144,14 +146,14 @@ std::optional<engine::Countdown> adCountdown(const host::DesktopHost& host) {
 }
 
 int playInWindow(engine::Runtime& runtime, engine::WindowPresenter& window, host::DesktopHost& host,
-                 const std::vector<Command>& commands, const WindowPlayHooks& hooks) {
+                 ScriptReader& commands, const WindowPlayHooks& hooks) {
     engine::Director& director = runtime.director();
     const engine::Clock& clock = runtime.clock();
     WindowScript script(runtime, window, commands, hooks);
     double last = clock.now();
     while (!director.hasEnded()) {
         const double start = clock.now();
-        if (!script.step(start)) return 2;
+        if (int code = script.step(start)) return code;
         if (!window.pumpEvents(director, runtime.events()) || director.hasEnded()) break;
         const double now = clock.now();
         director.frame(std::clamp(now - last, 0.0, longestStep));

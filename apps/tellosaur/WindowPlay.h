@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "apps/tellosaur/Script.h"
 #include "engine/render/WindowPresenter.h"
@@ -24,17 +23,18 @@ namespace runner {
 std::optional<engine::Countdown> adCountdown(const host::DesktopHost& host);
 
 struct WindowPlayHooks {
-    // Script commands that do not touch time, input or the window (host, dump, settings, echo);
-    // false ends the run with exit code 2.
-    std::function<bool(const Command&)> runOther;
+    // Script commands that do not touch time, input or the window (host, dump, settings, echo):
+    // 0, or the exit code that ends the run.
+    std::function<int(const Command&)> runOther;
     // Runs after every frame shown.
     std::function<void(engine::WindowPresenter&)> afterFrame;
 };
 
 // Plays until the window is closed or the director ends. Script taps, presses, keys and
 // lifecycle commands go into the window's event queue as a player's input would; `wait`
-// waits in real time. Exit codes as the runner's: 0, or 2 when a script command failed.
+// waits in real time. Exit codes as the runner's: 0, 1 when a command could not write its
+// file, 2 when one failed.
 int playInWindow(engine::Runtime& runtime, engine::WindowPresenter& window, host::DesktopHost& host,
-                 const std::vector<Command>& commands, const WindowPlayHooks& hooks);
+                 ScriptReader& script, const WindowPlayHooks& hooks);
 
 }  // namespace runner

@@ -1,17 +1,21 @@
 // HeadlessDriver.cpp: frames, injected input, node search and tree dumps.
 #include "engine/runtime/HeadlessDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/render/Canvas.h"
 #include "engine/render/Screenshot.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/ClippingRectNode.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/ScrollView.h"
 #include "engine/services/FileSystem.h"
 
 namespace engine {
@@ -30,6 +34,63 @@ std::string relativeImage(const std::string& path) {
     if (path.empty() || path.front() != '/') return path;
     if (Runtime::exists() && Runtime::current().files()) return Runtime::current().files()->assetRelative(path);
     return path;
+}
+
+// A canvas that draws nothing and keeps the world rectangle around everything drawn on it, each
+// piece cut to the clipping in force; fully transparent pieces do not count.
+class DrawnArea : public Canvas {
+public:
+    explicit DrawnArea(std::optional<Rect> clip) { clips_.push_back(clip); }
+
+    void drawImage(const Image&, Rect, Rect destination, const Transform& world, Color3, std::uint8_t opacity, bool,
+                   DrawProgram) override {
+        if (opacity > 0) add(world.apply(destination));
+    }
+    void fillRect(Rect rect, const Transform& world, Color4 color) override {
+        if (color.a > 0) add(world.apply(rect));
+    }
+    void pushClip(Rect worldRect) override { clips_.push_back(cut(worldRect)); }
+    void popClip() override {
+        if (clips_.size() > 1) clips_.pop_back();
+    }
+
+    const std::optional<Rect>& area() const { return area_; }
+
+private:
+    // The part of `rect` inside the clipping in force; of no area when nothing of it is.
+    Rect cut(Rect rect) const {
+        const std::optional<Rect>& clip = clips_.back();
+        return clip ? clip->intersection(rect) : rect;
+    }
+
+    void add(Rect rect) {
+        const Rect piece = cut(rect);
+        if (piece.size.width <= 0 || piece.size.height <= 0) return;
+        if (!area_) {
+            area_ = piece;
+            return;
+        }
+        const float x0 = std::min(area_->minX(), piece.minX()), y0 = std::min(area_->minY(), piece.minY());
+        const float x1 = std::max(area_->maxX(), piece.maxX()), y1 = std::max(area_->maxY(), piece.maxY());
+        area_ = Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+
+    // Absent: nothing clips.
+    std::vector<std::optional<Rect>> clips_;
+    std::optional<Rect> area_;
+};
+
+// The clipping the node's ancestors put on it when the scene is drawn; absent when none does.
+std::optional<Rect> clippingAbove(const Node& node) {
+    std::optional<Rect> clip;
+    auto narrow = [&clip](Rect rect) { clip = clip ? clip->intersection(rect) : rect; };
+    for (const Node* up = node.parent(); up; up = up->parent()) {
+        if (const auto* view = dynamic_cast<const ScrollView*>(up); view && view->clipsToBounds())
+            narrow(view->viewRectInWorld());
+        if (const auto* window = dynamic_cast<const ClippingRectNode*>(up); window && window->isClipping())
+            narrow(window->nodeToWorldTransform().apply(window->clipRect()));
+    }
+    return clip;
 }
 
 std::vector<std::string> splitTerms(const std::string& text, std::string* error) {
@@ -159,6 +220,34 @@ Node* HeadlessDriver::find(const std::string& text) const {
         return nullptr;
     }
     return find(*selector);
+}
+
+std::optional<Vec2> HeadlessDriver::aimPoint(Node& node) const {
+    if (!node.isShown()) return std::nullopt;
+    DrawnArea drawn(clippingAbove(node));
+    const Node* parent = node.parent();
+    node.visit(drawn, parent ? parent->nodeToWorldTransform() : Transform::identity(),
+               parent ? parent->displayedOpacity() : 255);
+    if (!drawn.area()) return std::nullopt;
+    const Vec2 centre = drawn.area()->center();
+    const Size frame = runtime_.director().frameSize();
+    if (!Rect{0, 0, frame.width, frame.height}.contains(centre)) return std::nullopt;
+    return centre;
+}
+
+std::optional<Vec2> HeadlessDriver::findAimPoint(const std::string& text) const {
+    std::string error;
+    auto selector = NodeSelector::parse(text, &error);
+    if (!selector) {
+        log("Bad selector \"%s\": %s", text.c_str(), error.c_str());
+        return std::nullopt;
+    }
+    int remaining = selector->index;
+    for (Node* node : findAll(*selector)) {
+        std::optional<Vec2> point = aimPoint(*node);
+        if (point && remaining-- == 0) return point;
+    }
+    return std::nullopt;
 }
 
 Rect HeadlessDriver::worldBounds(const Node& node) {

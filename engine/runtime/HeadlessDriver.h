@@ -59,6 +59,14 @@ public:
     Node* find(const NodeSelector& selector) const;
     Node* find(const std::string& selector) const;
 
+    // Where a person would tap the node: the centre of what it and its subtree draw, inside the
+    // clipping of the nodes above it. Absent when it draws nothing there or when that centre
+    // lies outside the frame (a node that has moved off screen).
+    std::optional<Vec2> aimPoint(Node& node) const;
+    // The aim point of the match the selector's index picks, counting only the matches that
+    // have one. Absent when none does (a selector that does not parse is logged).
+    std::optional<Vec2> findAimPoint(const std::string& selector) const;
+
     // The world rectangle a node covers.
     static Rect worldBounds(const Node& node);
 

@@ -1,13 +1,18 @@
 // Whole runs of the runner on a fresh data directory: start-up, scripts, exit codes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "apps/tellosaur/Runner.h"
+#include "apps/tellosaur/RunnerFiles.h"
 #include "game/LevelDatabaseFixture.h"
 
 namespace runner {
@@ -33,9 +38,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    int runScript(const std::string& text) {
+    void writeScript(const std::string& text) {
         options.script = (root / "script.txt").string();
         std::ofstream(options.script) << text;
+    }
+    int runScript(const std::string& text) {
+        writeScript(text);
         return run(options);
     }
     std::vector<nlohmann::json> hostLog() const {
@@ -148,6 +156,123 @@ TEST_F(Runs, TheHomeScreenOpensOneFrameAfterStart) {
     };
     EXPECT_TRUE(hudChildren(before).empty());
     EXPECT_EQ(hudChildren(after), std::vector<std::string>{"GTHome"});
+}
+
+}  // namespace
+}  // namespace runner
+
+namespace runner {
+namespace {
+
+TEST_F(Runs, ACommandWhoseFileCannotBeOpenedEndsTheRunWithExitCodeOne) {
+    std::ofstream(root / "plain.txt") << "a file, not a folder\n";
+    const std::string underAFile = (root / "plain.txt/out.json").string();
+    for (const std::string& file : {underAFile, root.string()}) {
+        for (const char* command : {"settings", "dump", "screenshot"}) {
+            ::testing::internal::CaptureStderr();
+            const int code = runScript("frames 1\n" + std::string(command) + " " + file + "\n");
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(code, 1) << command << " " << file;
+            EXPECT_NE(said.find("tellosaur: script line 2: cannot write " + file + ": "), std::string::npos)
+                << command << " " << file << " said: " << said;
+        }
+    }
+}
+
+// A write that fails after the file opened (a full disk; /dev/full): here the file size limit
+// makes every write fail. The game runs on regardless (its own stores fall back to memory), so
+// the command's write is what ends the run. stderr cannot be written either, so only the exit
+// code tells.
+TEST_F(Runs, ACommandWhoseWriteFailsEndsTheRunWithExitCodeOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::pair<std::string, int> scripts[] = {
+        {"frames 1\n", 0},
+        {"frames 1\nsettings " + (root / "out/settings.json").string() + "\n", 1},
+        {"frames 1\ndump " + (root / "out/tree.json").string() + "\n", 1},
+        {"frames 1\nscreenshot " + (root / "out/frame.png").string() + "\n", 1},
+        {"frames 1\necho nowhere to go\n", 1},
+    };
+    for (const auto& [script, code] : scripts) {
+        EXPECT_EXIT(
+            {
+                writeScript(script);
+                if (!std::freopen((root / "stdout.txt").c_str(), "w", stdout)) std::exit(100);
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit nothing = {};  // no commas inside the macro's argument
+                ::setrlimit(RLIMIT_FSIZE, &nothing);
+                const int exitCode = run(options);
+                fs::remove_all(root);  // the exit skips the folder's removal
+                std::exit(exitCode);
+            },
+            ::testing::ExitedWithCode(code), "")
+            << script;
+    }
+    EXPECT_FALSE(fs::exists(root / "out/tree.json")) << "a torn file is removed";
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TELLO_TEST_SANITIZED
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TELLO_TEST_SANITIZED
+#endif
+
+// Caps a death test child's address space, so that a read without bound stops there instead
+// of exhausting the machine. The sanitizers reserve address space of their own.
+void limitMemory() {
+#ifndef TELLO_TEST_SANITIZED
+    const rlimit cap{std::size_t{4} << 30, std::size_t{4} << 30};
+    ::setrlimit(RLIMIT_AS, &cap);
+#endif
+}
+
+// The files named on the command line: a FIFO would block the start, /dev/zero never ends,
+// a folder or an oversized file is no settings file or script either.
+TEST_F(Runs, OnlyRegularFilesOfBoundedSizeAreRead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path fifo = root / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path big = root / "big.txt";
+    std::ofstream(big) << std::string(inputFileLimit + 1, '#');
+    struct Case {
+        std::string option;
+        int code;
+    };
+    const Case readers[] = {{"--host", 1}, {"--deploy", 1}, {"--script", 2}};
+    const std::pair<fs::path, std::string> files[] = {
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {root, "not a regular file"},
+        {big, "larger than 1 MiB"},
+    };
+    for (const Case& c : readers) {
+        for (const auto& [file, why] : files) {
+            EXPECT_EXIT(
+                {
+                    // A read that blocks or never ends fails the test here instead of hanging it.
+                    ::alarm(20);
+                    limitMemory();
+                    (c.option == "--host"     ? options.host
+                     : c.option == "--deploy" ? options.deploy
+                                              : options.script) = file.string();
+                    const int code = run(options);
+                    fs::remove_all(root);
+                    std::exit(code);
+                },
+                // The child's folder has a name of its own.
+                ::testing::ExitedWithCode(c.code), c.option + " [^ ]+: " + why)
+                << c.option << " " << file;
+        }
+    }
+}
+
+TEST_F(Runs, AScriptAsLargeAsTheLimitRuns) {
+    std::string text = "frames 1\n";
+    text += std::string(inputFileLimit - text.size() - 1, '#') + "\n";
+    ASSERT_EQ(text.size(), inputFileLimit);
+    EXPECT_EQ(runScript(text), 0);
 }
 
 }  // namespace

@@ -6,8 +6,14 @@
 namespace runner {
 namespace {
 
+std::vector<Command> commandsOf(ScriptReader& reader) {
+    std::vector<Command> commands;
+    while (std::optional<Command> command = reader.next()) commands.push_back(*command);
+    return commands;
+}
+
 TEST(Script, ParsesEveryCommand) {
-    ParsedScript script = parseScript(
+    ScriptReader script(
         "# a level\n"
         "wait 2.5\n"
         "frames 3   # three frames\n"
@@ -19,9 +25,10 @@ TEST(Script, ParsesEveryCommand) {
         "dump out/tree.json\nsettings out/settings.json\nscreenshot out/a.png\n"
         "echo hello  world\n"
         "\n");
-    ASSERT_EQ(script.error, "");
-    ASSERT_EQ(script.commands.size(), 15u);
-    const auto& c = script.commands;
+    ASSERT_TRUE(script.check()) << script.error();
+    const std::vector<Command> c = commandsOf(script);
+    ASSERT_EQ(script.error(), "");
+    ASSERT_EQ(c.size(), 15u) << "check() leaves the reader at the first line";
     EXPECT_EQ(c[0].kind, Command::Kind::Wait);
     EXPECT_DOUBLE_EQ(c[0].seconds, 2.5);
     EXPECT_EQ(c[1].count, 3);
@@ -42,9 +49,13 @@ TEST(Script, RefusesWhatItCannotRun) {
         "key home", "host onlyclass", "dump",    "tap-node",  "background now", "wait nan", "frames 99999999999",
     };
     for (const char* text : bad) {
-        ParsedScript script = parseScript(std::string("echo fine\n") + text + "\n");
-        EXPECT_TRUE(script.commands.empty()) << text;
-        EXPECT_EQ(script.error.rfind("line 2: ", 0), 0u) << text << " gave " << script.error;
+        ScriptReader script(std::string("echo fine\n") + text + "\necho never\n");
+        EXPECT_FALSE(script.check()) << text;
+        EXPECT_EQ(script.error().rfind("line 2: ", 0), 0u) << text << " gave " << script.error();
+        // Read as it runs, the line before it runs and nothing after it.
+        ScriptReader running(std::string("echo fine\n") + text + "\necho never\n");
+        EXPECT_EQ(commandsOf(running).size(), 1u) << text;
+        EXPECT_EQ(running.error(), script.error()) << text;
     }
 }
 

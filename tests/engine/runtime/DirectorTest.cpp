@@ -7,6 +7,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/EventDispatcher.h"
+#include "engine/scene/ClippingRectNode.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/Image.h"
@@ -104,6 +105,49 @@ TEST_F(Driver, TapHitsTheCentreOfANodesWorldBox) {
     target->addTouchListener(listener);
     driver.tap(*target);
     EXPECT_EQ(got, (Vec2{125, 115}));
+}
+
+// Where a person would tap: the centre of what is drawn, not of the bounds, cut to the clipping
+// above; nothing drawn, nothing seen or a centre off the frame gives no aim point.
+TEST_F(Driver, AimsAtTheCentreOfWhatANodeDraws) {
+    // A button whose picture is centred on its origin, as the game's scrollable buttons are.
+    Node* button = Node::create();
+    button->setContentSize({100, 60});
+    button->setPosition(200, 300);
+    auto* picture = ColorLayer::create({255, 0, 0, 255}, {100, 60});
+    picture->setPosition(-50, -30);
+    button->addChild(picture);
+    scene->addChild(button, 0, "button");
+    EXPECT_EQ(driver.aimPoint(*button), (Vec2{200, 300})) << "the bounds' centre would be (250, 330)";
+
+    // Half of it hidden by a clipping rectangle above it: the visible half.
+    auto* window = ClippingRectNode::create({0, 0, 1000, 300});
+    Node* clipped = Node::create();
+    auto* below = ColorLayer::create({0, 255, 0, 255}, {100, 60});
+    below->setPosition(150, 270);
+    clipped->addChild(below);
+    window->addChild(clipped);
+    scene->addChild(window, 0, "button");
+    EXPECT_EQ(driver.aimPoint(*clipped), (Vec2{200, 285}));
+
+    Node* nothing = Node::create();
+    nothing->setContentSize({100, 100});
+    scene->addChild(nothing, 0, "button");
+    EXPECT_FALSE(driver.aimPoint(*nothing)) << "draws nothing";
+    auto* clear = ColorLayer::create({0, 0, 255, 0}, {100, 100});
+    scene->addChild(clear, 0, "button");
+    EXPECT_FALSE(driver.aimPoint(*clear)) << "fully transparent";
+    auto* above = ColorLayer::create({0, 0, 255, 255}, {100, 100});
+    above->setPosition(300, 1280 - 40);
+    scene->addChild(above, 0, "button");
+    EXPECT_FALSE(driver.aimPoint(*above)) << "its centre lies above the frame, though a strip of it shows";
+
+    // The index counts only the matches a person could tap.
+    EXPECT_EQ(driver.findAimPoint("name=button"), (Vec2{200, 300}));
+    EXPECT_EQ(driver.findAimPoint("name=button index=1"), (Vec2{200, 285}));
+    EXPECT_FALSE(driver.findAimPoint("name=button index=2"));
+    button->setVisible(false);
+    EXPECT_EQ(driver.findAimPoint("name=button"), (Vec2{200, 285}));
 }
 
 TEST_F(Driver, DumpsEveryNodeWithItsKeys) {
