@@ -38,10 +38,6 @@ void ResourceDownloader::start() {
     auto report = [weak](bool succeeded) {
         if (auto self = weak.lock()) (*self)->finished(succeeded);
     };
-    if (!engine::Runtime::exists()) {
-        engine::log("ResourceDownloader: no engine running for %s", url.c_str());
-        return;
-    }
     engine::Runtime& runtime = engine::Runtime::current();
     engine::HttpClient* http = runtime.http();
     engine::FileSystem* files = runtime.files();

@@ -34,7 +34,7 @@ void event(const std::string& name, const std::string& parameter, const std::str
     ZEMAFirebaseManager::sharedManager()->sendAnalyticsEvent(name, parameter, value, 0);
 }
 
-engine::SettingsStore* store() { return engine::Runtime::exists() ? engine::Runtime::current().settings() : nullptr; }
+engine::SettingsStore* store() { return engine::Runtime::current().settings(); }
 
 int storedInt(const char* key) {
     engine::SettingsStore* settings = store();

@@ -25,9 +25,7 @@ GameApplication::GameApplication() { shared = this; }
 GameApplication::~GameApplication() {
     closeDatabases();
     delete habitatList;
-    if (engine::Runtime::exists()) {
-        if (engine::AudioEngine* audio = engine::Runtime::current().audio()) audio->shutDown();
-    }
+    if (engine::AudioEngine* audio = engine::Runtime::current().audio()) audio->shutDown();
     if (shared == this) shared = nullptr;
 }
 

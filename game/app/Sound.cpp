@@ -7,7 +7,7 @@
 namespace sound {
 
 namespace {
-engine::AudioEngine* audio() { return engine::Runtime::exists() ? engine::Runtime::current().audio() : nullptr; }
+engine::AudioEngine* audio() { return engine::Runtime::current().audio(); }
 }  // namespace
 
 void playEffect(const std::string& path) {

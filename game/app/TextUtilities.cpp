@@ -1,6 +1,5 @@
 // TextUtilities.cpp: the text and node utilities every part of the game shares.
 #include <cctype>
-#include <ctime>
 
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Runtime.h"
@@ -69,15 +68,12 @@ std::string GameApplication::toLowerString(std::string text) {
     return text;
 }
 
-int GameApplication::getTime() {
-    if (engine::Runtime::exists()) return static_cast<int>(engine::Runtime::current().clock().unixTime());
-    return static_cast<int>(std::time(nullptr));
-}
+int GameApplication::getTime() { return static_cast<int>(engine::Runtime::current().clock().unixTime()); }
 
 std::string GameApplication::convertCharToString(const char* text) { return text ? std::string(text) : std::string{}; }
 
 bool GameApplication::isImageExistInProject(const std::string& path) {
-    engine::FileSystem* files = engine::Runtime::exists() ? engine::Runtime::current().files() : nullptr;
+    engine::FileSystem* files = engine::Runtime::current().files();
     return files && files->exists(path);
 }
 
@@ -89,7 +85,7 @@ bool GameApplication::isContainObject(const engine::Node* parent, const engine::
 }
 
 bool GameApplication::isTestMode() {
-    engine::SettingsStore* settings = engine::Runtime::exists() ? engine::Runtime::current().settings() : nullptr;
+    engine::SettingsStore* settings = engine::Runtime::current().settings();
     if (!settings) return false;
     return toLowerString(settings->getString(storeKeys::profileName)) == "quenor-test";
 }

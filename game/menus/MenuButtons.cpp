@@ -12,7 +12,7 @@
 namespace menuButtons {
 
 namespace {
-engine::AudioEngine* audio() { return engine::Runtime::exists() ? engine::Runtime::current().audio() : nullptr; }
+engine::AudioEngine* audio() { return engine::Runtime::current().audio(); }
 std::string picture(const Pictures& pictures, bool on) { return buttonFolder() + (on ? pictures.on : pictures.off); }
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-engine::SettingsStore* store() { return engine::Runtime::exists() ? engine::Runtime::current().settings() : nullptr; }
+engine::SettingsStore* store() { return engine::Runtime::current().settings(); }
 
 int readInt(const char* key, int fallback = 0) { return store() ? store()->getInt(key, fallback) : fallback; }
 bool readBool(const char* key, bool fallback) { return store() ? store()->getBool(key, fallback) : fallback; }

@@ -283,13 +283,10 @@ void clearStore(reporting::SpendStore store) {
 
 // Hands the GET to the engine's HTTP client; without one the report goes nowhere.
 void request(const std::string& url, std::function<void(const engine::HttpResponse&)> done) {
-    if (!engine::Runtime::exists()) return;
     if (engine::HttpClient* http = engine::Runtime::current().http()) http->get(url, std::move(done));
 }
 
-engine::SettingsStore* settings() {
-    return engine::Runtime::exists() ? engine::Runtime::current().settings() : nullptr;
-}
+engine::SettingsStore* settings() { return engine::Runtime::current().settings(); }
 
 }  // namespace
 
@@ -332,11 +329,9 @@ reporting::ReportFacts ZEMANetworking::currentFacts() {
     facts.now = GameApplication::getTime();
     facts.reportFlag = ZEMAFirebaseManager::sharedManager()->reportFlag;
     facts.language = LocalizationManager::sharedManager()->currentLanguage;
-    if (engine::Runtime::exists()) {
-        engine::Size window = engine::Runtime::current().director().frameSize();
-        facts.windowWidth = window.width;
-        facts.windowHeight = window.height;
-    }
+    engine::Size window = engine::Runtime::current().director().frameSize();
+    facts.windowWidth = window.width;
+    facts.windowHeight = window.height;
     return facts;
 }
 

@@ -1,6 +1,7 @@
-// GameFixture: a headless runtime with files (a temporary asset folder and writable
-// directory), a settings store, a recording fake host and the application object — the
-// base of the game's tests.
+// GameFixture: a headless runtime with the game set up as every host sets it up (over a
+// temporary asset folder and writable directory, with a recording fake host and audio that
+// records what plays) and the application object — the base of the game's tests. It has no
+// HTTP client unless a test asks for one: nothing leaves a unit test without a server to go to.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/HeadlessFixture.h"
@@ -19,6 +21,7 @@
 #include "game/FakeHost.h"
 #include "game/LevelDatabaseFixture.h"
 #include "game/app/GameApplication.h"
+#include "game/app/GameLaunch.h"
 #include "game/puzzle/DBGTLevel.h"
 #include "support/Pictures.h"
 #include "support/TemporaryFolder.h"
@@ -27,19 +30,37 @@ namespace gametest {
 
 namespace fs = std::filesystem;
 
+// HTTP with short timeouts, for the tests that talk to a loopback server.
+inline engine::HttpOptions quickHttp(double seconds) {
+    engine::HttpOptions options;
+    options.connectTimeout = seconds;
+    options.totalTimeout = seconds;
+    return options;
+}
+
 class GameTest : public engine::testing::HeadlessTest {
 protected:
-    GameTest() {
+    explicit GameTest(std::optional<engine::HttpOptions> http = std::nullopt) {
         fs::create_directories(assets() + "Database");
         writableDir = (root / "data").string() + "/";
-        runtime.setFiles(std::make_unique<engine::FileSystem>(std::vector<std::string>{assets()}, writableDir));
-        runtime.setSettings(engine::SettingsStore::open(writableDir + "settings.sqlite"));
-        auto fake = std::make_unique<FakeHost>();
-        host = fake.get();
-        runtime.setHost(std::move(fake));
+        GameSetup setup;
+        setup.assetRoots = {assets()};
+        setup.dataDirectory = writableDir;
+        setup.host = [this](engine::Runtime&) {
+            auto fake = std::make_unique<FakeHost>();
+            host = fake.get();
+            return fake;
+        };
+        setup.http = http;
+        GameLaunch::install(runtime, setup);
+    }
+    ~GameTest() override {
+        runtime.director().setApplication(nullptr);
         DBGTLevel::clearCache();
     }
-    ~GameTest() override { DBGTLevel::clearCache(); }
+
+    // Launches the application as the engine does: start-up, then the one scene.
+    void launch() { GameLaunch::launch(runtime, app); }
 
     // Puts in an audio backend that records what is played, and returns it.
     engine::RecordingAudio* recordAudio() {

@@ -464,11 +464,7 @@ struct Outcome : ResourceDownloaderDelegate {
 
 class FaultedDownload : public GameRun {
 protected:
-    FaultedDownload() {
-        engine::HttpOptions options;
-        options.connectTimeout = 2;
-        options.totalTimeout = 2;
-        runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue(), options));
+    FaultedDownload() : GameRun(true, gametest::quickHttp(2)) {
         // Several chunks, so a download takes several writes.
         std::string body = "<plist version=\"1.0\"><dict>";
         while (body.size() < 200000) body += "<key>k" + std::to_string(body.size()) + "</key><string>v</string>";

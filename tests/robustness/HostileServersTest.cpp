@@ -40,10 +40,9 @@ std::string name(const ::testing::TestParamInfo<Misbehaviour>& test) { return te
 
 class HostileServer : public GameRun {
 protected:
-    HostileServer() {
+    HostileServer() : GameRun(true, gametest::quickHttp(timeoutSeconds)) {
         settings().setBool(storeKeys::initForFirstTime, false);
         server.route("/marker", {200, ""});
-        useTimeout(timeoutSeconds);
         {
             engine::LogCapture quiet;
             config = Config::sharedManager();
@@ -66,11 +65,8 @@ protected:
         if (m.route.reply == Reply::Endless || m.route.reply == Reply::Sized) useTimeout(5);
     }
     void useTimeout(double seconds) {
-        if (runtime.http()) runtime.http()->shutDown();
-        engine::HttpOptions options;
-        options.connectTimeout = seconds;
-        options.totalTimeout = seconds;
-        runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue(), options));
+        runtime.http()->shutDown();
+        runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue(), gametest::quickHttp(seconds)));
     }
 
     // Runs frames until every request queued so far has ended (a marker queued behind them has

@@ -27,13 +27,7 @@ TEST(DeviceScale, TheFirstRowWhoseSizesFitGivesTheFactor) {
         EXPECT_FLOAT_EQ(GameApplication::deviceScaleFor(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
 
-class StartUp : public gametest::GameTest {
-protected:
-    void launch() {
-        runtime.director().setApplication(&app);
-        runtime.director().launch();
-    }
-};
+class StartUp : public gametest::GameTest {};
 
 TEST_F(StartUp, SendsTheStartEventToBothTrackers) {
     ZEMAFirebaseManager::sharedManager()->init();

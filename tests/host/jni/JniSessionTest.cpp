@@ -65,8 +65,13 @@ protected:
     }
     void SetUp() override { ASSERT_FALSE(directory_.empty()) << "no temporary directory"; }
 
+    // The launcher sets up what the application needs beside the bridge: here the settings
+    // store alone.
     bool start(const JniSession::Launcher& launch = {}) {
-        return session_.start(directory_, directory_ + "/data", std::make_unique<NullHost>(), launch);
+        return session_.start(std::make_unique<NullHost>(), [this, launch](engine::Runtime& runtime) {
+            runtime.setSettings(engine::SettingsStore::open(directory_ + "/settings.sqlite"));
+            return launch ? launch(runtime) : nullptr;
+        });
     }
     bool startProbe(ProbeLife& life) {
         return start([&life](engine::Runtime&) { return std::make_unique<ProbeApplication>(life); });
