@@ -71,7 +71,7 @@ int openDescriptors() {
     return count;
 }
 
-TEST(FileFaultPlan, CountsItsKindOnMatchingPathsAndActsOnlyWhereAsked) {
+TEST(FileFaultPlanThreads, CountsItsKindOnMatchingPathsAndActsOnlyWhereAsked) {
     FileFaultPlan once(FileStep::Write, 2, "settings");
     EXPECT_FALSE(once.consult(FileStep::Write, "/d/settings.sqlite"));
     EXPECT_FALSE(once.consult(FileStep::Sync, "/d/settings.sqlite")) << "another kind";
@@ -462,9 +462,9 @@ struct Outcome : ResourceDownloaderDelegate {
     bool succeeded = false, failed = false;
 };
 
-class FaultedDownload : public GameRun {
+class FaultedDownloadThreads : public GameRun {
 protected:
-    FaultedDownload() {
+    FaultedDownloadThreads() {
         engine::HttpOptions options;
         options.connectTimeout = 2;
         options.totalTimeout = 2;
@@ -474,7 +474,7 @@ protected:
         while (body.size() < 200000) body += "<key>k" + std::to_string(body.size()) + "</key><string>v</string>";
         server.route("/plist/online-config.plist", {200, body + "</dict></plist>"});
     }
-    ~FaultedDownload() override { runtime.http()->shutDown(); }
+    ~FaultedDownloadThreads() override { runtime.http()->shutDown(); }
 
     Outcome download() {
         Outcome outcome;
@@ -491,7 +491,7 @@ protected:
     engine::testing::LocalHttpServer server;
 };
 
-TEST_F(FaultedDownload, AFailedStepKeepsThePreviousCopyAndLeavesNoTemporary) {
+TEST_F(FaultedDownloadThreads, AFailedStepKeepsThePreviousCopyAndLeavesNoTemporary) {
     const std::string copy = writableDir + "online-config.plist";
     const std::string previous = "<plist version=\"1.0\"><dict/></plist>";
     for (FileStep step : {FileStep::Write, FileStep::Sync, FileStep::Rename}) {

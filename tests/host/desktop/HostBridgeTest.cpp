@@ -97,7 +97,7 @@ TEST(NativeEntryPoints, AnEntryPointMayRegisterAndInvokeOthers) {
 }
 
 // A JNI host calls back on its own threads while the game may still be registering.
-TEST(NativeEntryPoints, HostThreadsMayInvokeWhileEntriesAreAdded) {
+TEST(NativeEntryPointThreads, HostThreadsMayInvokeWhileEntriesAreAdded) {
     NativeEntryPoints entries;
     std::atomic<int> calls{0};
     entries.add("Host", "ping", [&](const HostArgs&) { ++calls; });
