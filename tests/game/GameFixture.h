@@ -71,6 +71,11 @@ protected:
     }
     std::string assets() const { return (root / "assets").string() + "/"; }
     engine::SettingsStore& settings() { return *runtime.settings(); }
+    // A second connection to the settings file: what the game would read back if it were
+    // killed now (only flushed writes are there).
+    std::unique_ptr<engine::SettingsStore> settingsOnDisk() const {
+        return engine::SettingsStore::open(writableDir + "settings.sqlite");
+    }
     void writeAsset(const std::string& path, const std::string& bytes) {
         fs::create_directories(fs::path(assets() + path).parent_path());
         std::ofstream(assets() + path, std::ios::binary) << bytes;

@@ -132,7 +132,7 @@ TEST_P(BadReportServer, CostsTheGameNeitherFramesNorMemoryAndTheSpendReportStill
     EXPECT_TRUE(homeScreenShown());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, BadReportServer,
+INSTANTIATE_TEST_SUITE_P(ServerThreads, BadReportServer,
                          ::testing::Values(Misbehaviour{"refuses", {}, true},
                                            Misbehaviour{"resets", {200, "", Reply::Reset}},
                                            Misbehaviour{"fails", {500, "internal error", Reply::Answer}},
@@ -161,7 +161,7 @@ TEST_P(BadCatalogueServer, LeavesThePreviousCopyAndNoPartialOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Servers, BadCatalogueServer,
+    ServerThreads, BadCatalogueServer,
     ::testing::Values(Misbehaviour{"halfAFile",
                                    {200, "<plist version=\"1.0\"><dict><key>zemaad</key>", Reply::CloseMidBody}},
                       Misbehaviour{"fiftyMegabytes", {200, "", Reply::Sized, std::size_t{50} << 20}},

@@ -51,7 +51,7 @@ TEST(Log, CapturesLinesWithoutTheirLineEnd) {
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Level: 3 letters: ETGG", "Database level error"}));
 }
 
-TEST(Log, IsSafeFromSeveralThreads) {
+TEST(LogThreads, IsSafeFromSeveralThreads) {
     LogCapture capture;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)

@@ -18,7 +18,7 @@ namespace {
 constexpr int side = 100;
 constexpr std::size_t pictureBytes = std::size_t{side} * side * 4;
 
-class TextureBudget : public testing::HeadlessTest {
+class TextureBudgetThreads : public testing::HeadlessTest {
 protected:
     std::string picture(const std::string& name, Color4 color) {
         std::string path = folder.at(name);
@@ -34,7 +34,7 @@ protected:
     TextureCache& cache = runtime.textures();
 };
 
-TEST_F(TextureBudget, UnshownPicturesPastTheBudgetAreFreedLeastRecentlyDrawnFirst) {
+TEST_F(TextureBudgetThreads, UnshownPicturesPastTheBudgetAreFreedLeastRecentlyDrawnFirst) {
     const std::string red = picture("red.png", {255, 0, 0, 255}), green = picture("green.png", {0, 255, 0, 255}),
                       blue = picture("blue.png", {0, 0, 255, 255});
     cache.setBudget(2 * pictureBytes);
@@ -52,7 +52,7 @@ TEST_F(TextureBudget, UnshownPicturesPastTheBudgetAreFreedLeastRecentlyDrawnFirs
     EXPECT_EQ(cache.get(green)->size(), (Size{side, side}));
 }
 
-TEST_F(TextureBudget, PicturesOnScreenStayDecodedEvenPastTheBudget) {
+TEST_F(TextureBudgetThreads, PicturesOnScreenStayDecodedEvenPastTheBudget) {
     const std::string red = picture("red.png", {255, 0, 0, 255}), green = picture("green.png", {0, 255, 0, 255});
     cache.setBudget(0);
     Sprite* shown = Sprite::create(red);
@@ -68,7 +68,7 @@ TEST_F(TextureBudget, PicturesOnScreenStayDecodedEvenPastTheBudget) {
     EXPECT_EQ(cache.decodedBytes(), 0u);
 }
 
-TEST_F(TextureBudget, APictureDecodedAheadIsTheOneShownAndOnlyARuntimeThatDrawsDecodesAhead) {
+TEST_F(TextureBudgetThreads, APictureDecodedAheadIsTheOneShownAndOnlyARuntimeThatDrawsDecodesAhead) {
     const std::string red = picture("red.png", {255, 0, 0, 255});
     cache.prefetch(red);
     EXPECT_FALSE(cache.get(red)->isDecodingAhead()) << "off unless turned on";

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileSystemTest : public ::testing::Test {
+class FileSystemThreads : public ::testing::Test {
 protected:
     void put(const std::string& relative, const std::string& text) const {
         fs::path path = at(relative);
@@ -36,7 +36,7 @@ std::vector<std::string> namesIn(const std::string& directory) {
     return names;
 }
 
-TEST_F(FileSystemTest, RelativePathsAreSearchedInTheAssetRootsInOrderThenTheWritableDirectory) {
+TEST_F(FileSystemThreads, RelativePathsAreSearchedInTheAssetRootsInOrderThenTheWritableDirectory) {
     put("first/both.txt", "first");
     put("second/both.txt", "second");
     put("second/Sub/only-second.txt", "second only");
@@ -71,7 +71,7 @@ TEST_F(FileSystemTest, RelativePathsAreSearchedInTheAssetRootsInOrderThenTheWrit
     EXPECT_EQ(files.assetRelative("elsewhere/x.png"), "elsewhere/x.png");
 }
 
-TEST_F(FileSystemTest, TheWritableDirectoryIsCreatedAndEndsInASlash) {
+TEST_F(FileSystemThreads, TheWritableDirectoryIsCreatedAndEndsInASlash) {
     FileSystem files({}, at("data/deeper"));
     EXPECT_EQ(files.writablePath(), at("data/deeper/"));
     EXPECT_TRUE(fs::is_directory(at("data/deeper")));
@@ -79,7 +79,7 @@ TEST_F(FileSystemTest, TheWritableDirectoryIsCreatedAndEndsInASlash) {
     EXPECT_EQ(again.writablePath(), at("data/deeper/"));
 }
 
-TEST_F(FileSystemTest, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) {
+TEST_F(FileSystemThreads, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) {
     FileSystem files({}, at("w"));
     std::string target = files.writablePath() + "report.bin";
     ASSERT_TRUE(files.writeAtomically(target, std::string("a longer first version")));
@@ -99,7 +99,7 @@ TEST_F(FileSystemTest, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) {
 
 // Two threads replace one file over and over while a third reads it: every read sees one
 // whole version, and every write succeeds.
-TEST_F(FileSystemTest, ConcurrentAtomicWritesNeverMix) {
+TEST_F(FileSystemThreads, ConcurrentAtomicWritesNeverMix) {
     FileSystem files({}, at("w"));
     std::string target = files.writablePath() + "shared.bin";
     constexpr std::size_t size = std::size_t{256} * 1024;
@@ -132,7 +132,7 @@ TEST_F(FileSystemTest, ConcurrentAtomicWritesNeverMix) {
     EXPECT_EQ(namesIn(at("w")), std::vector<std::string>{"shared.bin"});
 }
 
-TEST_F(FileSystemTest, CreateDirectoryMakesEveryParent) {
+TEST_F(FileSystemThreads, CreateDirectoryMakesEveryParent) {
     FileSystem files({}, "");
     EXPECT_TRUE(files.createDirectory(at("a/b/c")));
     EXPECT_TRUE(fs::is_directory(at("a/b/c")));

@@ -46,9 +46,9 @@ void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientThreads : public ::testing::Test {
 protected:
-    HttpClientTest() { EXPECT_TRUE(server.listening()); }
+    HttpClientThreads() { EXPECT_TRUE(server.listening()); }
 
     static HttpOptions quickOptions() {
         HttpOptions options;
@@ -91,7 +91,7 @@ protected:
     bool inFrame = false;
 };
 
-TEST_F(HttpClientTest, DeliversTheBodyOnTheMainThreadDuringAFrame) {
+TEST_F(HttpClientThreads, DeliversTheBodyOnTheMainThreadDuringAFrame) {
     server.route("/hello", {200, "hello, world"});
     HttpClient client(queue, quickOptions());
     std::optional<HttpResponse> response;
@@ -112,7 +112,7 @@ TEST_F(HttpClientTest, DeliversTheBodyOnTheMainThreadDuringAFrame) {
     EXPECT_TRUE(calledInFrame) << "completions run inside the main queue, not on the worker";
 }
 
-TEST_F(HttpClientTest, ReusesTheConnectionForTheNextRequest) {
+TEST_F(HttpClientThreads, ReusesTheConnectionForTheNextRequest) {
     server.route("/a", {200, "first"});
     server.route("/b", {200, "second"});
     HttpClient client(queue, quickOptions());
@@ -128,7 +128,7 @@ TEST_F(HttpClientTest, ReusesTheConnectionForTheNextRequest) {
     EXPECT_EQ(server.connections(), 1);
 }
 
-TEST_F(HttpClientTest, BadAnswersAreFailuresWithTheirStatusAndALogLine) {
+TEST_F(HttpClientThreads, BadAnswersAreFailuresWithTheirStatusAndALogLine) {
     struct Case {
         const char* name;
         std::optional<Route> route;  // none: a port that refuses
@@ -171,7 +171,7 @@ TEST_F(HttpClientTest, BadAnswersAreFailuresWithTheirStatusAndALogLine) {
     }
 }
 
-TEST_F(HttpClientTest, LogLinesLeaveTheQueryOut) {
+TEST_F(HttpClientThreads, LogLinesLeaveTheQueryOut) {
     server.route("/report", {500, "no"});
     HttpClient client(queue, quickOptions());
     bool done = false;
@@ -183,7 +183,7 @@ TEST_F(HttpClientTest, LogLinesLeaveTheQueryOut) {
     EXPECT_FALSE(log.mentions("device-1234")) << "the device's identifier stays out of the log";
 }
 
-TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOutWhileFramesRun) {
+TEST_F(HttpClientThreads, AServerThatNeverAnswersTimesOutWhileFramesRun) {
     server.route("/hang", {200, "", Reply::Hang});
     HttpOptions options = quickOptions();
     options.totalTimeout = 0.3;
@@ -199,7 +199,7 @@ TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOutWhileFramesRun) {
     EXPECT_TRUE(log.mentions("HttpClient: GET " + server.url("/hang") + " failed"));
 }
 
-TEST_F(HttpClientTest, AFullQueueRefusesTheNextRequest) {
+TEST_F(HttpClientThreads, AFullQueueRefusesTheNextRequest) {
     server.route("/hang", {200, "", Reply::Hang});
     HttpOptions options = patientOptions();
     options.maxQueued = 2;
@@ -214,7 +214,7 @@ TEST_F(HttpClientTest, AFullQueueRefusesTheNextRequest) {
     EXPECT_TRUE(log.mentions("HttpClient: queue full (2 waiting), GET " + server.url("/fourth") + " refused"));
 }
 
-TEST_F(HttpClientTest, ShutDownStopsAHangingRequestQuicklyAndDropsTheRest) {
+TEST_F(HttpClientThreads, ShutDownStopsAHangingRequestQuicklyAndDropsTheRest) {
     server.route("/hang", {200, "", Reply::Hang});
     for (bool byDestructor : {false, true}) {
         SCOPED_TRACE(byDestructor ? "destructor" : "shutDown");
@@ -244,7 +244,7 @@ TEST_F(HttpClientTest, ShutDownStopsAHangingRequestQuicklyAndDropsTheRest) {
     }
 }
 
-TEST_F(HttpClientTest, ACompletionPostedBeforeShutDownDoesNotRun) {
+TEST_F(HttpClientThreads, ACompletionPostedBeforeShutDownDoesNotRun) {
     server.route("/hello", {200, "hello"});
     HttpClient client(queue, quickOptions());
     int calls = 0;
@@ -258,7 +258,7 @@ TEST_F(HttpClientTest, ACompletionPostedBeforeShutDownDoesNotRun) {
     EXPECT_EQ(calls, 0);
 }
 
-class HttpDownloadTest : public HttpClientTest {
+class HttpDownloadThreads : public HttpClientThreads {
 protected:
     struct Outcome {
         int successes = 0;
@@ -288,7 +288,7 @@ protected:
     testing::TemporaryFolder directory{"tello-http"};
 };
 
-TEST_F(HttpDownloadTest, AComplete200IsStoredUnderItsName) {
+TEST_F(HttpDownloadThreads, AComplete200IsStoredUnderItsName) {
     server.route("/online-config.plist", {200, "<plist>new</plist>"});
     HttpClient client(queue, quickOptions());
     for (const char* name : {"online-config.plist", "icons/logo.png"}) {
@@ -307,7 +307,7 @@ TEST_F(HttpDownloadTest, AComplete200IsStoredUnderItsName) {
     }
 }
 
-TEST_F(HttpDownloadTest, AFailedDownloadLeavesTheFinalNameAsItWasAndNoTemporary) {
+TEST_F(HttpDownloadThreads, AFailedDownloadLeavesTheFinalNameAsItWasAndNoTemporary) {
     struct Case {
         const char* name;
         std::optional<Route> route;  // none: a port that refuses
@@ -347,7 +347,7 @@ TEST_F(HttpDownloadTest, AFailedDownloadLeavesTheFinalNameAsItWasAndNoTemporary)
     }
 }
 
-TEST_F(HttpDownloadTest, RefusesNamesThatLeaveTheDirectory) {
+TEST_F(HttpDownloadThreads, RefusesNamesThatLeaveTheDirectory) {
     server.route("/file", {200, "data"});
     HttpClient client(queue, quickOptions());
     auto never = [](const std::string&) { ADD_FAILURE() << "callback of a refused download"; };

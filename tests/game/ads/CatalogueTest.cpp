@@ -130,9 +130,9 @@ TEST(SiblingGames, EveryRowHasItsLogoAndSoundInTheAssetManifest) {
     }
 }
 
-class CatalogueManager : public adstest::AdsTest {};
+class CatalogueManagerThreads : public adstest::AdsTest {};
 
-TEST_F(CatalogueManager, ReadsTheAssetCatalogueAndFetchesAFreshCopy) {
+TEST_F(CatalogueManagerThreads, ReadsTheAssetCatalogueAndFetchesAFreshCopy) {
     server.route("/plist/online-config.plist", {200, "fresh copy"});
     writeCatalogue({"One,com.example.one,one.png,9000000001,loading-one", "Two,com.example.two,two.png,9000000002",
                     "Blank,,blank.png,9000000003"});
@@ -153,7 +153,7 @@ TEST_F(CatalogueManager, ReadsTheAssetCatalogueAndFetchesAFreshCopy) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "fresh copy");
 }
 
-TEST_F(CatalogueManager, AMissingCatalogueGivesAnEmptyList) {
+TEST_F(CatalogueManagerThreads, AMissingCatalogueGivesAnEmptyList) {
     AdsManager* ads = AdsManager::sharedManager();
     ads->init();
     EXPECT_TRUE(ads->adsList.empty());
@@ -211,9 +211,9 @@ struct Recorder : ResourceDownloaderDelegate {
     std::vector<std::string> succeeded, failed;
 };
 
-class Downloads : public adstest::AdsTest {};
+class DownloadThreads : public adstest::AdsTest {};
 
-TEST_F(Downloads, TheUrlSplitsAtItsLastSlashOrBackslash) {
+TEST_F(DownloadThreads, TheUrlSplitsAtItsLastSlashOrBackslash) {
     struct Case {
         const char* url;
         const char* base;
@@ -229,7 +229,7 @@ TEST_F(Downloads, TheUrlSplitsAtItsLastSlashOrBackslash) {
     }
 }
 
-TEST_F(Downloads, ACompleteAnswerIsStoredAndReportedByName) {
+TEST_F(DownloadThreads, ACompleteAnswerIsStoredAndReportedByName) {
     server.route("/plist/online-config.plist", {200, "<plist/>"});
     Recorder recorder;
     auto downloader = ResourceDownloader::create(server.url("/plist/online-config.plist"));
@@ -240,7 +240,7 @@ TEST_F(Downloads, ACompleteAnswerIsStoredAndReportedByName) {
     EXPECT_TRUE(std::filesystem::exists(writableDir + "online-config.plist"));
 }
 
-TEST_F(Downloads, AFailedAnswerLeavesNoFileAndIsReported) {
+TEST_F(DownloadThreads, AFailedAnswerLeavesNoFileAndIsReported) {
     server.route("/plist/online-config.plist", {500, "broken"});
     Recorder recorder;
     auto downloader = ResourceDownloader::create(server.url("/plist/online-config.plist"));
@@ -251,7 +251,7 @@ TEST_F(Downloads, AFailedAnswerLeavesNoFileAndIsReported) {
     EXPECT_FALSE(std::filesystem::exists(writableDir + "online-config.plist"));
 }
 
-TEST_F(Downloads, WithoutAnHttpClientTheDownloadFailsLater) {
+TEST_F(DownloadThreads, WithoutAnHttpClientTheDownloadFailsLater) {
     runtime.http()->shutDown();
     runtime.setHttp(nullptr);
     Recorder recorder;
@@ -263,7 +263,7 @@ TEST_F(Downloads, WithoutAnHttpClientTheDownloadFailsLater) {
     runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue()));
 }
 
-TEST_F(Downloads, ADownloaderDroppedBeforeTheAnswerReportsNothing) {
+TEST_F(DownloadThreads, ADownloaderDroppedBeforeTheAnswerReportsNothing) {
     server.route("/plist/online-config.plist", {200, "<plist/>"});
     Recorder recorder;
     auto downloader = ResourceDownloader::create(server.url("/plist/online-config.plist"));

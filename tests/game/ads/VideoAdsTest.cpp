@@ -226,6 +226,32 @@ TEST_F(VideoAds, AnInterstitialWatchedToItsEndPaysNothing) {
     }
 }
 
+// The counters are read back through a second connection right after each step that stores
+// them, with nothing else written in between.
+TEST_F(VideoAds, ItsCountersAreOnDiskAtOnce) {
+    settings().setInt(storeKeys::adCounter, 7);
+    settings().setBool(storeKeys::isAdWatchCompleted, true);
+    settings().flush();
+    start("201", {{AdKind::AdmobRewarded, loads}});
+    driver.seconds(1.1);
+    Requester requester;
+    show(requester);
+    EXPECT_FALSE(settingsOnDisk()->getBool(storeKeys::isAdWatchCompleted, true)) << "a show clears the pending reward";
+
+    ASSERT_TRUE(engine::NativeEntryPoints::shared().invoke("FirebaseManager", "onFireAdMobRewarded",
+                                                           {std::string("unit"), std::string("coins"), 1.0}));
+    driver.frames(1);
+    auto rewarded = settingsOnDisk();
+    EXPECT_TRUE(rewarded->getBool(storeKeys::isAdWatchCompleted));
+    EXPECT_EQ(rewarded->getInt(storeKeys::watchAdRewardAmount), 10);
+    EXPECT_EQ(rewarded->getInt(storeKeys::adCounter), 8);
+
+    ASSERT_TRUE(engine::NativeEntryPoints::shared().invoke("FirebaseManager", "onFireAdmobRewardedVideoAdClosed",
+                                                           {std::string("unit")}));
+    driver.frames(1);
+    EXPECT_EQ(settingsOnDisk()->getInt(storeKeys::videoAdsImpression), 1);
+}
+
 TEST_F(VideoAds, TheRewardIsWorthTenWhateverTheNetworkSays) {
     start("101", {{AdKind::FbRewarded, loads}});
     ASSERT_TRUE(engine::NativeEntryPoints::shared().invoke("FBAudienceNetworkManager", "onRewardedVideoCompleted",
@@ -369,7 +395,7 @@ TEST_F(VideoAds, TheControllersStartCountsARequestAndReportsIt) {
     ZEMANetworking::getInstance()->adRequestCount = 2;
     AdMobController::sharedManager()->init();
     settle();
-    EXPECT_EQ(settings().getInt(storeKeys::adCounter), 5);
+    EXPECT_EQ(settingsOnDisk()->getInt(storeKeys::adCounter), 5);
     EXPECT_EQ(ZEMANetworking::getInstance()->adRequestCount, 3);
     auto sent = targetsUnder("/reports/rewarded_ad_status");
     ASSERT_EQ(sent.size(), 1u);

@@ -63,6 +63,7 @@ TEST_F(AidsTest, ABombBlowsUpTheSurplusTilesAtHomeOncePerLevel) {
         {2, 0, true, 1, 0, false},      // free: one bomb fewer, not two
         {1, 100, true, 0, 100, false},  // the second press does not pay for another
         {0, 65, true, 0, 5, false},     // paid
+        {0, 60, true, 0, 0, false},     // exactly the price
         {0, 59, false, 0, 59, true},    // too poor: the coin video is offered, once
     };
     for (const Case& c : cases) {
@@ -92,6 +93,20 @@ TEST_F(AidsTest, ABombBlowsUpTheSurplusTilesAtHomeOncePerLevel) {
                           "class=MenuItem image=Images/Glyphtale/Button/btn-coinViewAd.png"))
                       .size(),
                   c.offersCoinVideo ? 1u : 0u);
+        panel->removeFromParent();
+        driver.frames(1);
+    }
+}
+
+TEST_F(AidsTest, TheBombsAttentionOffersTheCoinVideoBelowTheBombsPriceOnly) {
+    GlyphtalePanel::setBombNumber(1);
+    for (int coins = 0; coins <= 60; ++coins) {
+        SCOPED_TRACE("coins " + std::to_string(coins));
+        GlyphtalePanel::setCoin(coins);
+        GlyphtalePanel* panel = openPanel(surplusLevel);
+        ASSERT_FALSE(panel->coinVideoMenu);
+        panel->loadBombAnimation();
+        EXPECT_EQ(static_cast<bool>(panel->coinVideoMenu), coins < 60);
         panel->removeFromParent();
         driver.frames(1);
     }

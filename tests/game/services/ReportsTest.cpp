@@ -327,9 +327,9 @@ TEST(ReportUrl, SpendStoresClearedByReportName) {
 }
 
 // The game with the loopback server as the reporting server.
-class ReportsOverHttp : public gametest::HttpGameTest {
+class ReportsOverHttpThreads : public gametest::HttpGameTest {
 protected:
-    ReportsOverHttp() {
+    ReportsOverHttpThreads() {
         if (config) config->reportingBaseUrl = server.url("/tello/");
         ZEMANetworking::getInstance()->init();
         ZEMAFirebaseManager::sharedManager()->reportFlag = 0;
@@ -349,7 +349,7 @@ protected:
     }
 };
 
-TEST_F(ReportsOverHttp, ARealRequestCarriesTheReportAndPrintsTheAnswer) {
+TEST_F(ReportsOverHttpThreads, ARealRequestCarriesTheReportAndPrintsTheAnswer) {
     const std::string target =
         "/tello/rewarded_ad_status?udid=device-1&adid=7&total_session=3&total_ad_show=2&request_sent=0&"
         "adload_complete=0&adload_failed=0&ad_show=0&ad_cross=0&ad_click=0&adshow_complete=1&country=0&0=Hint&"
@@ -369,7 +369,7 @@ TEST_F(ReportsOverHttp, ARealRequestCarriesTheReportAndPrintsTheAnswer) {
     EXPECT_EQ(printed, body);
 }
 
-TEST_F(ReportsOverHttp, NothingLeavesWithoutADeviceId) {
+TEST_F(ReportsOverHttpThreads, NothingLeavesWithoutADeviceId) {
     app.deviceUuid = "0";
     ZEMANetworking* networking = ZEMANetworking::getInstance();
     networking->sendUserAdStatus(1, 0, 0, 0, 0, 0, 0, "init");
@@ -382,7 +382,7 @@ TEST_F(ReportsOverHttp, NothingLeavesWithoutADeviceId) {
     EXPECT_EQ(server.targets(), (std::vector<std::string>{"/marker"}));
 }
 
-TEST_F(ReportsOverHttp, PurchasedUsersUseThePaidPathsOfThreeReports) {
+TEST_F(ReportsOverHttpThreads, PurchasedUsersUseThePaidPathsOfThreeReports) {
     settings().setBool(storeKeys::isInAppPurchased, true);
     ZEMANetworking* networking = ZEMANetworking::getInstance();
     networking->sendUserAdStatus(1, 0, 0, 0, 0, 0, 0, "init");
@@ -397,7 +397,7 @@ TEST_F(ReportsOverHttp, PurchasedUsersUseThePaidPathsOfThreeReports) {
                   "/tello/send_paid_user_session_activity", "/tello/send_paid_user_battle_status", "/marker"}));
 }
 
-TEST_F(ReportsOverHttp, OnlyTheFirstSixSessionsReportActivity) {
+TEST_F(ReportsOverHttpThreads, OnlyTheFirstSixSessionsReportActivity) {
     settings().setInt(storeKeys::numberOfSessionPlayed, 6);
     ZEMANetworking::getInstance()->sendUserActivity("Level_Won");
     settings().setInt(storeKeys::numberOfSessionPlayed, 5);
@@ -407,7 +407,7 @@ TEST_F(ReportsOverHttp, OnlyTheFirstSixSessionsReportActivity) {
     EXPECT_EQ(queryPairs(server.targets()[0])[1], (std::pair<std::string, std::string>{"numberOfSessionPlayed", "5"}));
 }
 
-TEST_F(ReportsOverHttp, SpendReportClearsItsStoreWhateverTheAnswer) {
+TEST_F(ReportsOverHttpThreads, SpendReportClearsItsStoreWhateverTheAnswer) {
     ResourceEventsManager* events = ResourceEventsManager::getInstance();
     events->addEvent("gaeBuckEarn", "", "", 40);
     events->addEventForFood("gaeFoodEarn", "", "", 3);
@@ -428,7 +428,7 @@ TEST_F(ReportsOverHttp, SpendReportClearsItsStoreWhateverTheAnswer) {
     EXPECT_NE(settings().getString(ResourceEventsManager::foodEventsKey), "") << "other stores stay";
 }
 
-TEST_F(ReportsOverHttp, SpendReportWithoutADeviceIdClearsAtOnceByTheShortName) {
+TEST_F(ReportsOverHttpThreads, SpendReportWithoutADeviceIdClearsAtOnceByTheShortName) {
     ResourceEventsManager* events = ResourceEventsManager::getInstance();
     events->addEventForEvo("gaeEvoEarn", "", "", 2);
     ZEMANetworking::getInstance()->sendBuckSpendEventsOfPreviousSession("0", 1, {},

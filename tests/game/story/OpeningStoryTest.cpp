@@ -201,7 +201,10 @@ TEST_F(OpeningStory, EveryTapShowsItsPageAndItsDialogueAndTheButtonWaitsForTheTe
     EXPECT_EQ(GlyphtalePanel::getLevel(), 3);
 }
 
-TEST_F(OpeningStory, WhereTheGameIsDrawnThePageAfterTheOneShownIsDecodedAhead) {
+// Pages decoded ahead on the texture cache's worker.
+class OpeningStoryThreads : public OpeningStory {};
+
+TEST_F(OpeningStoryThreads, WhereTheGameIsDrawnThePageAfterTheOneShownIsDecodedAhead) {
     runtime.textures().setDecodingAhead(true);
     auto page = [this](int n) {
         return runtime.textures().get("Images/Glyphtale/Story/Story-1/page-" + std::to_string(n) + ".png");

@@ -106,7 +106,7 @@ TEST(NativeEntryPoints, AnEntryPointMayRegisterAndInvokeOthers) {
 
 // A JNI host calls back on its own threads while the game may still be registering; each
 // call's work runs on the main thread, at the start of the next frame.
-TEST(NativeEntryPoints, HostThreadsMayInvokeWhileEntriesAreAdded) {
+TEST(NativeEntryPointThreads, HostThreadsMayInvokeWhileEntriesAreAdded) {
     Runtime runtime;
     NativeEntryPoints entries;
     const std::thread::id mainThread = std::this_thread::get_id();

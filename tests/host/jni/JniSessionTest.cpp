@@ -86,6 +86,9 @@ protected:
     int calls_ = 0;
 };
 
+// Callbacks delivered from a host thread.
+class JniSessionThreads : public JniSessionTest {};
+
 TEST_F(JniSessionTest, CallbacksWithoutARuntimeAreDroppedWithALogLine) {
     engine::LogCapture log;
     session_.deliver("FirebaseManager", "onRemoteFetchComplete", {true});
@@ -93,7 +96,7 @@ TEST_F(JniSessionTest, CallbacksWithoutARuntimeAreDroppedWithALogLine) {
     EXPECT_TRUE(log.contains("JniSession: no engine runtime; FirebaseManager.onRemoteFetchComplete dropped"));
 }
 
-TEST_F(JniSessionTest, PostedCallbacksDieWithTheRuntimeThatStops) {
+TEST_F(JniSessionThreads, PostedCallbacksDieWithTheRuntimeThatStops) {
     ASSERT_TRUE(start());
     deliverFromAnotherThread();
     EXPECT_EQ(calls_, 0) << "posted, not run on the host's thread";
@@ -148,7 +151,7 @@ TEST_F(JniSessionTest, FramesAreRefusedOnceTheApplicationHasEnded) {
     EXPECT_TRUE(session_.stop());
 }
 
-TEST_F(JniSessionTest, TheCallbackFilterSeesCallbacksBeforeTheirEntryPoints) {
+TEST_F(JniSessionThreads, TheCallbackFilterSeesCallbacksBeforeTheirEntryPoints) {
     ASSERT_TRUE(start());
     std::vector<std::string> seen;
     bool consume = true;
