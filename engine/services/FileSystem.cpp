@@ -20,9 +20,15 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-std::string withSlash(std::string dir) {
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    return dir;
+// The folder as a whole path ending in "/": one given relative to the working directory is
+// taken from it now, so a path made from it is never searched (nor prefixed) a second time.
+std::string wholeFolder(const std::string& dir) {
+    if (dir.empty()) return dir;
+    std::error_code error;
+    fs::path whole = fs::absolute(dir, error);
+    std::string path = (error ? fs::path(dir) : whole.lexically_normal()).string();
+    if (path.back() != '/') path += '/';
+    return path;
 }
 
 bool isRegularFile(const std::string& path) {
@@ -32,8 +38,8 @@ bool isRegularFile(const std::string& path) {
 }  // namespace
 
 FileSystem::FileSystem(std::vector<std::string> assetRoots, std::string writableDirectory)
-    : writable_(withSlash(std::move(writableDirectory))) {
-    for (std::string& root : assetRoots) assetRoots_.push_back(withSlash(std::move(root)));
+    : writable_(wholeFolder(writableDirectory)) {
+    for (const std::string& root : assetRoots) assetRoots_.push_back(wholeFolder(root));
     if (!writable_.empty()) createDirectory(writable_);
 }
 

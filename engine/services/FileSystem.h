@@ -18,11 +18,12 @@ std::string moveAside(const std::string& path, long long stamp);
 
 class FileSystem {
 public:
-    // `writableDirectory` is created when missing; its path is kept with a trailing "/".
+    // `writableDirectory` is created when missing. Every folder is kept as a whole path (one
+    // given relative is taken from the working directory now) with a trailing "/".
     FileSystem(std::vector<std::string> assetRoots, std::string writableDirectory);
 
     const std::vector<std::string>& assetRoots() const { return assetRoots_; }
-    // The writable directory, ending in "/".
+    // The writable directory as a whole path, ending in "/".
     const std::string& writablePath() const { return writable_; }
 
     // Where a file is: an absolute path as it stands; a relative one in the first asset root

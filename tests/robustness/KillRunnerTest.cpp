@@ -1,8 +1,9 @@
 // KillRunnerTest: the real runner autoplaying on one data folder, killed (SIGKILL) at seeded
 // random moments and started again; after every kill the stores open whole and progress, coins
 // and found words never go back. A kill inside the opening story starts the story again from its
-// first level, so the stored level is held to going forward only once the story is over.
-// TELLO_KILL_ROUNDS and TELLO_KILL_SEED change the run.
+// first level, so the stored level is held to going forward only once the story is over. The
+// data folder is given once as a whole path and once relative to the runner's working
+// directory. TELLO_KILL_ROUNDS and TELLO_KILL_SEED change the run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -132,10 +133,10 @@ Snapshot readDataFolder(const fs::path& data) {
     return snapshot;
 }
 
-// The runner on its own process, its output into `log`.
+// The runner on its own process in the working directory `directory`, its output into `log`.
 class RunnerProcess {
 public:
-    RunnerProcess(const std::vector<std::string>& arguments, const std::string& log) {
+    RunnerProcess(const std::vector<std::string>& arguments, const std::string& directory, const std::string& log) {
         std::vector<char*> argv;
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
@@ -143,6 +144,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
         started_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -201,19 +203,24 @@ void expectWordsOnlyGrow(const std::map<int, std::string>& before, const std::ma
     }
 }
 
-class KillRunner : public ::testing::Test {
+enum class DataFolder { Whole, Relative };
+
+class KillRunner : public ::testing::TestWithParam<DataFolder> {
 protected:
     engine::testing::TemporaryFolder folder{"kill-runner"};
     fs::path data = folder.at("data");
     std::string log = folder.at("runner.log");
 
-    std::vector<std::string> command(int levels, unsigned long seed) const {
-        return {TELLO_RUNNER_PATH, "--headless",  "--autoplay", std::to_string(levels), "--assets", TELLO_ASSET_DIR,
-                "--data",          data.string(), "--seed",     std::to_string(seed)};
+    // The runner starts in the temporary folder, so "data" names the same folder as `data`.
+    RunnerProcess start(int levels, unsigned long seed) const {
+        std::string named = GetParam() == DataFolder::Relative ? "data" : data.string();
+        return RunnerProcess({TELLO_RUNNER_PATH, "--headless", "--autoplay", std::to_string(levels), "--assets",
+                              TELLO_ASSET_DIR, "--data", named, "--seed", std::to_string(seed)},
+                             folder.path(), log);
     }
 };
 
-TEST_F(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
+TEST_P(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
     ASSERT_TRUE(fs::is_regular_file(TELLO_RUNNER_PATH)) << "the runner is built first";
     ASSERT_TRUE(fs::is_regular_file(fs::path(TELLO_ASSET_DIR) / "Database/Glyphtale.sqlite"))
         << "the level database is built first";
@@ -230,7 +237,7 @@ TEST_F(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
         const int delay = killAfter(random);
         SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) + " ms");
         {
-            RunnerProcess runner(command(1000, seed + round), log);
+            RunnerProcess runner = start(1000, seed + round);
             ASSERT_TRUE(runner.started());
             // The moment of the kill is the point of the test, so this one waits on the clock.
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -259,7 +266,7 @@ TEST_F(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
     }
 
     // After all the kills the game still plays on from where it was.
-    RunnerProcess runner(command(1, seed), log);
+    RunnerProcess runner = start(1, seed);
     ASSERT_TRUE(runner.started());
     int status = runner.wait();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
@@ -274,9 +281,15 @@ TEST_F(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
     int wordsFound = 0;
     for (const auto& [id, list] : after.foundWords) wordsFound += static_cast<int>(splitWords(list).size());
     std::printf(
-        "kill rounds: %lu (%d killed in normal play, %d ended before the kill); level %d, coins %d, %d found "
-        "words kept\n",
-        rounds, roundsAfterStory, endedByThemselves, after.level, after.coins, wordsFound);
+        "kill rounds on a %s data folder: %lu (%d killed in normal play, %d ended before the kill); level %d, coins "
+        "%d, %d found words kept\n",
+        GetParam() == DataFolder::Relative ? "relative" : "whole-path", rounds, roundsAfterStory, endedByThemselves,
+        after.level, after.coins, wordsFound);
 }
+
+INSTANTIATE_TEST_SUITE_P(DataFolders, KillRunner, ::testing::Values(DataFolder::Whole, DataFolder::Relative),
+                         [](const auto& info) {
+                             return info.param == DataFolder::Relative ? "Relative" : "WholePath";
+                         });
 
 }  // namespace

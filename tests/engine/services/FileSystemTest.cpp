@@ -79,6 +79,26 @@ TEST_F(FileSystemTest, TheWritableDirectoryIsCreatedAndEndsInASlash) {
     EXPECT_EQ(again.writablePath(), at("data/deeper/"));
 }
 
+// A folder given relative to the working directory is kept as a whole path, so a path
+// made from the writable one is found as it stands and never prefixed a second time.
+TEST_F(FileSystemTest, RelativeFoldersAreKeptAsWholePaths) {
+    put("cwd/assets/picture.png", "picture");
+    fs::path before = fs::current_path();
+    fs::current_path(at("cwd"));
+    FileSystem files({"assets", "./assets/../assets"}, "data/../data");
+    fs::current_path(before);
+
+    EXPECT_EQ(files.writablePath(), at("cwd/data/"));
+    EXPECT_EQ(files.assetRoots(), (std::vector<std::string>{at("cwd/assets/"), at("cwd/assets/")}));
+    EXPECT_TRUE(fs::is_directory(at("cwd/data")));
+    std::string saved = files.writablePath() + "saved.txt";
+    ASSERT_TRUE(files.writeAtomically(saved, std::string("kept")));
+    EXPECT_EQ(files.fullPath(saved), at("cwd/data/saved.txt"));
+    EXPECT_EQ(files.readText(saved), "kept") << "from another working directory too";
+    EXPECT_EQ(files.readText("saved.txt"), "kept");
+    EXPECT_EQ(files.readText("picture.png"), "picture");
+}
+
 TEST_F(FileSystemTest, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) {
     FileSystem files({}, at("w"));
     std::string target = files.writablePath() + "report.bin";
