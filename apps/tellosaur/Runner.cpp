@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "apps/tellosaur/Autoplay.h"
@@ -19,6 +20,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Texture.h"
 #include "engine/services/FileSystem.h"
+#include "engine/services/FolderLock.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/MixerAudio.h"
 #include "engine/services/RecordingAudio.h"
@@ -221,6 +223,8 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
     runtimeOptions.headless = options.headless;
     runtimeOptions.seed = options.seed;
     runtimeOptions.applicationVersion = hostConfig.device.appVersion;
+    // Held until the runtime has closed its stores, so it is made before the runtime.
+    std::optional<engine::FolderLock> folderLock;
     engine::Runtime runtime(runtimeOptions);
     // A window needs a display; without one the game is not started.
     std::unique_ptr<engine::WindowPresenter> window;
@@ -238,6 +242,15 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
     std::vector<std::string> roots;
     if (!options.assets.empty()) roots.push_back(options.assets);
     runtime.setFiles(std::make_unique<engine::FileSystem>(roots, data));
+    folderLock.emplace(runtime.files()->writablePath());
+    if (!folderLock->held()) {
+        if (folderLock->inUse())
+            std::cerr << "tellosaur: the data folder " << data << " is in use by another run; it cannot be taken\n";
+        else
+            std::cerr << "tellosaur: the data folder " << data << " cannot be locked (" << folderLock->problem()
+                      << ")\n";
+        return 1;
+    }
     runtime.setSettings(engine::SettingsStore::open(runtime.files()->writablePath() + "settings.sqlite"));
     if (window) {
         runtime.setAudio(std::make_unique<engine::MixerAudio>(*runtime.files()));

@@ -37,7 +37,7 @@ bool isRegularFile(const std::string& path) {
 }
 }  // namespace
 
-FileSystem::FileSystem(std::vector<std::string> assetRoots, std::string writableDirectory)
+FileSystem::FileSystem(const std::vector<std::string>& assetRoots, const std::string& writableDirectory)
     : writable_(wholeFolder(writableDirectory)) {
     for (const std::string& root : assetRoots) assetRoots_.push_back(wholeFolder(root));
     if (!writable_.empty()) createDirectory(writable_);
@@ -91,9 +91,8 @@ bool FileSystem::writeReplacing(const std::string& target, const Bytes& data) co
 
 bool FileSystem::writeThroughTemporary(const std::string& target, const Bytes& data, bool sync) const {
     // A name of its own for each write, so two writers of one target never share a file.
-    std::string temporary = target + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd >= 0) ::fchmod(fd, 0644);
+    std::string temporary;
+    int fd = createTemporaryBeside(target, temporary);
     if (fd < 0) {
         log("Cannot write %s: %s", target.c_str(), std::strerror(errno));
         return false;
@@ -133,6 +132,37 @@ bool FileSystem::writeThroughTemporary(const std::string& target, const Bytes& d
 
 bool FileSystem::writeAtomically(const std::string& target, const std::string& text) const {
     return writeAtomically(target, Bytes(text.begin(), text.end()));
+}
+
+int createTemporaryBeside(const std::string& target, std::string& path) {
+    path = target + ".tmp-XXXXXX";
+    // mkostemp creates with O_CREAT | O_EXCL, which fails on any name that exists, a link too.
+    int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd >= 0) ::fchmod(fd, 0644);
+    return fd;
+}
+
+bool makeFoldersInside(const std::string& directory, const std::string& relativeFile) {
+    std::string folder = directory;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    for (std::size_t start = 0, slash; (slash = relativeFile.find('/', start)) != std::string::npos;
+         start = slash + 1) {
+        folder += relativeFile.substr(start, slash - start);
+        // mkdir never follows a link of that name; lstat then tells a link from a folder.
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        folder += '/';
+    }
+    return true;
+}
+
+bool isLinkedDatabase(const std::string& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        struct stat st {};
+        if (::lstat((path + suffix).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
+    }
+    return false;
 }
 
 std::string moveAside(const std::string& path, long long stamp) {

@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/MainQueue.h"
 #include "engine/services/FileFaults.h"
+#include "engine/services/FileSystem.h"
 
 namespace engine {
 
@@ -96,7 +97,9 @@ bool isSafeFileName(const std::string& name) {
 struct HttpClient::Worker {
     struct Request {
         std::string url;
-        std::string filePath;  // a download when set: the body goes to this file, not to memory
+        // A download when set: the body goes to this file below `directory`, not to memory.
+        std::string directory;
+        std::string fileName;
         std::function<void(const HttpResponse&)> done;
     };
 
@@ -168,17 +171,25 @@ struct HttpClient::Worker {
         Sink sink;
         sink.limit = options.maxResponseBytes;
         std::string tempPath;
-        if (request.filePath.empty()) {
+        const std::string filePath = request.directory + request.fileName;
+        if (request.fileName.empty()) {
             sink.body = &response.body;
         } else {
-            std::error_code ignored;
-            std::filesystem::create_directories(std::filesystem::path(request.filePath).parent_path(), ignored);
-            // One worker runs one transfer at a time, so one temporary name per target suffices.
-            tempPath = request.filePath + ".download";
-            sink.file = std::fopen(tempPath.c_str(), "wb");
-            sink.filePath = request.filePath;
+            if (!makeFoldersInside(request.directory, request.fileName)) {
+                response.error = "cannot make the folders of " + filePath + " inside " + request.directory;
+                return response;
+            }
+            // A name of its own, created exclusively: a link or another writer's file there is
+            // never written through.
+            int fd = createTemporaryBeside(filePath, tempPath);
+            sink.file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+            sink.filePath = filePath;
             if (!sink.file) {
-                response.error = "cannot create " + tempPath;
+                response.error = "cannot create a temporary file beside " + filePath;
+                if (fd >= 0) {
+                    ::close(fd);
+                    ::unlink(tempPath.c_str());
+                }
                 return response;
             }
         }
@@ -203,18 +214,17 @@ struct HttpClient::Worker {
 
         if (sink.file) {
             // On disk before it takes the final name, so a crash never leaves a torn file there.
-            if (response.error.empty() &&
-                (std::fflush(sink.file) != 0 || fileStepFails(FileStep::Sync, request.filePath) ||
-                 ::fsync(::fileno(sink.file)) != 0))
+            if (response.error.empty() && (std::fflush(sink.file) != 0 || fileStepFails(FileStep::Sync, filePath) ||
+                                           ::fsync(::fileno(sink.file)) != 0))
                 response.error = "cannot write " + tempPath;
             if (std::fclose(sink.file) != 0 && response.error.empty()) response.error = "cannot write " + tempPath;
             std::error_code failure;
             if (response.error.empty()) {
-                if (fileStepFails(FileStep::Rename, request.filePath))
+                if (fileStepFails(FileStep::Rename, filePath))
                     failure = std::make_error_code(std::errc::io_error);
                 else
-                    std::filesystem::rename(tempPath, request.filePath, failure);
-                if (failure) response.error = "cannot rename to " + request.filePath + ": " + failure.message();
+                    std::filesystem::rename(tempPath, filePath, failure);
+                if (failure) response.error = "cannot rename to " + filePath + ": " + failure.message();
             }
             if (!response.error.empty()) std::filesystem::remove(tempPath, failure);
         }
@@ -303,7 +313,7 @@ HttpClient::HttpClient(MainQueue& mainQueue, const HttpOptions& options)
 HttpClient::~HttpClient() { shutDown(); }
 
 bool HttpClient::get(const std::string& url, std::function<void(const HttpResponse&)> done) {
-    return worker_->enqueue({url, {}, std::move(done)});
+    return worker_->enqueue({url, {}, {}, std::move(done)});
 }
 
 bool HttpClient::download(const std::string& url, const std::string& writableDirectory, const std::string& fileName,
@@ -317,9 +327,8 @@ bool HttpClient::download(const std::string& url, const std::string& writableDir
         log("HttpClient: download of %s refused: no writable directory", forLog(url).c_str());
         return false;
     }
-    std::string path = writableDirectory;
-    if (path.back() != '/') path += '/';
-    path += fileName;
+    std::string directory = writableDirectory;
+    if (directory.back() != '/') directory += '/';
     auto done = [fileName, onSuccess = std::move(onSuccess),
                  onFailure = std::move(onFailure)](const HttpResponse& response) {
         if (response.succeeded()) {
@@ -328,7 +337,7 @@ bool HttpClient::download(const std::string& url, const std::string& writableDir
             onFailure(fileName);
         }
     };
-    return worker_->enqueue({url, std::move(path), std::move(done)});
+    return worker_->enqueue({url, std::move(directory), fileName, std::move(done)});
 }
 
 void HttpClient::shutDown() { worker_->shutDown(); }

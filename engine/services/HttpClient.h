@@ -38,9 +38,10 @@ public:
     // Queues a GET of `url`; `done` runs on the main thread. False (with a log line, and
     // `done` never called) when the queue is full or the client has shut down.
     bool get(const std::string& url, std::function<void(const HttpResponse&)> done);
-    // Downloads `url` into `writableDirectory` + `fileName` through a temporary file that is
-    // renamed on a complete 200 answer; any failure leaves the final name as it was. A name
-    // that is empty, absolute, holds ".." or a backslash, or would leave the directory is
+    // Downloads `url` into `writableDirectory` + `fileName` through a temporary file of its own
+    // that is renamed on a complete 200 answer; any failure leaves the final name as it was.
+    // Nothing is written through a link: a folder on the way that is one fails the download. A
+    // name that is empty, absolute, holds ".." or a backslash, or would leave the directory is
     // refused (false, with a log line). The callbacks get `fileName` on the main thread.
     bool download(const std::string& url, const std::string& writableDirectory, const std::string& fileName,
                   std::function<void(const std::string& fileName)> onSuccess,

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <mutex>
@@ -27,6 +29,9 @@
 namespace engine {
 
 namespace {
+
+// Every connection: the file must exist and must not be a link (nor reached through one).
+constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
 
 // A writer from another connection holds the lock only for one short commit.
 constexpr int busyTimeoutMs = 250;
@@ -165,7 +170,7 @@ public:
 private:
     void run() {
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(path_.c_str(), &db, openFlags, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(db, busyTimeoutMs);
             sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         }
@@ -210,6 +215,10 @@ SqliteSettingsStore::~SqliteSettingsStore() {
 }
 
 SqliteSettingsStore::Attached SqliteSettingsStore::attach(std::string& problem) {
+    if (isLinkedDatabase(path_)) {
+        problem = "a symbolic link";
+        return Attached::NotAStore;
+    }
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         problem = "not a file";
@@ -220,7 +229,7 @@ SqliteSettingsStore::Attached SqliteSettingsStore::attach(std::string& problem) 
         problem = "empty file";
         return Attached::NotAStore;
     }
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path_.c_str(), &db_, openFlags, nullptr) != SQLITE_OK) {
         problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
         close();
         return Attached::Unavailable;
@@ -323,12 +332,18 @@ int SqliteSettingsStore::walCommitted(void* store, sqlite3*, const char*, int fr
 }
 
 bool SqliteSettingsStore::createFresh(std::string& problem) {
-    std::string fresh = path_ + ".new";
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((fresh + suffix).c_str());
+    // A name of its own, so that a second start on the same folder never removes or shares it;
+    // SQLite takes the empty file for an empty database.
+    std::string fresh;
+    int made = createTemporaryBeside(path_, fresh);
+    if (made < 0) {
+        problem = std::string("cannot create a new file: ") + std::strerror(errno);
+        return false;
+    }
+    ::close(made);
 
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                              nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(fresh.c_str(), &db, openFlags, nullptr) == SQLITE_OK;
     std::string result;
     std::string create = std::string("CREATE TABLE ") + tableName +
                          " (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";

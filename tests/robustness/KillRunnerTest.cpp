@@ -133,11 +133,12 @@ Snapshot readDataFolder(const fs::path& data) {
     return snapshot;
 }
 
-// The runner on its own process in the working directory `directory`, its output into `log`.
+// The runner in a process of its own in the working directory `directory`, its output into `log`.
 class RunnerProcess {
 public:
     RunnerProcess(const std::vector<std::string>& arguments, const std::string& directory, const std::string& log) {
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
@@ -166,6 +167,12 @@ public:
         reaped_ = true;
         if (status) *status = waitStatus;
         return endedAlready;
+    }
+    // True when the process has ended (its wait status in `status`); never waits.
+    bool endedBy(int* status) {
+        if (::waitpid(pid_, status, WNOHANG) != pid_) return false;
+        reaped_ = true;
+        return true;
     }
     int wait() {
         int waitStatus = 0;
@@ -287,9 +294,50 @@ TEST_P(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
         after.level, after.coins, wordsFound);
 }
 
+// Two runners started at once on one empty data folder: the second says it cannot take the
+// folder and ends with exit code 1, and the first plays on with its settings on disk.
+TEST(TwoRunners, TheSecondOnOneDataFolderSaysItCannotTakeIt) {
+    ASSERT_TRUE(fs::is_regular_file(TELLO_RUNNER_PATH)) << "the runner is built first";
+    engine::testing::TemporaryFolder folder{"two-runners"};
+    const std::string data = folder.at("data");
+    auto command = [&](const char* levels) {
+        return std::vector<std::string>{TELLO_RUNNER_PATH, "--headless",    "--autoplay", levels,
+                                        "--assets",        TELLO_ASSET_DIR, "--data",     data};
+    };
+    RunnerProcess first(command("1000"), folder.path(), folder.at("first.log"));
+    ASSERT_TRUE(first.started());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(fs::path(data) / "settings.sqlite") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(fs::exists(fs::path(data) / "settings.sqlite")) << "the first runner never started";
+
+    RunnerProcess second(command("3"), folder.path(), folder.at("second.log"));
+    ASSERT_TRUE(second.started());
+    int status = 0;
+    bool ended = false;
+    while (!(ended = second.endedBy(&status)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ended) << "the second runner played on the folder in use: "
+                       << lastAutoplayLine(folder.at("second.log"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+    std::ifstream in(folder.at("second.log"));
+    std::vector<std::string> said;
+    for (std::string line; std::getline(in, line);) said.push_back(line);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front(), "tellosaur: the data folder " + data + " is in use by another run; it cannot be taken");
+    EXPECT_EQ(said.size(), 1u) << "the second runner went on: " << lastAutoplayLine(folder.at("second.log"));
+
+    EXPECT_FALSE(first.kill()) << "the first runner still plays";
+    Snapshot after = readDataFolder(data);
+    EXPECT_EQ(after.problem, "");
+    std::ifstream firstLog(folder.at("first.log"));
+    for (std::string line; std::getline(firstLog, line);)
+        EXPECT_EQ(line.find("kept in memory only"), std::string::npos) << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(DataFolders, KillRunner, ::testing::Values(DataFolder::Whole, DataFolder::Relative),
-                         [](const auto& info) {
-                             return info.param == DataFolder::Relative ? "Relative" : "WholePath";
+                         [](const auto& test) {
+                             return test.param == DataFolder::Relative ? "Relative" : "WholePath";
                          });
 
 }  // namespace

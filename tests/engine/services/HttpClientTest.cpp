@@ -347,6 +347,45 @@ TEST_F(HttpDownloadTest, AFailedDownloadLeavesTheFinalNameAsItWasAndNoTemporary)
     }
 }
 
+// Links an attacker placed in the data folder: at the name a temporary file would take, at the
+// final name, and as the folder the file goes into. None is written through; the file outside
+// stays as it was.
+TEST_F(HttpDownloadTest, LinksInTheDataFolderAreNeverWrittenThrough) {
+    server.route("/online-config.plist", {200, "<plist>new</plist>"});
+    HttpClient client(queue, quickOptions());
+    testing::TemporaryFolder outside{"tello-outside"};
+    struct Case {
+        const char* name;
+        const char* link;    // made in the data folder
+        const char* target;  // what the link points at, outside
+        const char* fileName;
+        bool stored;  // the download takes its name (beside the link, or in its place)
+    };
+    const Case cases[] = {
+        {"temporary name", "online-config.plist.download", "victim", "online-config.plist", true},
+        {"final name", "online-config.plist", "victim", "online-config.plist", true},
+        {"folder", "icons", "", "icons/online-config.plist", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(outside.at("victim"), "precious");
+        fs::create_symlink(outside.at(c.target), directory.at(c.link));
+
+        Outcome outcome = downloadAndWait(client, server.url("/online-config.plist"), c.fileName);
+
+        EXPECT_EQ(readFile(outside.at("victim")), "precious");
+        EXPECT_EQ(outside.files(), std::vector<std::string>{"victim"}) << "nothing new outside";
+        EXPECT_EQ(outcome.successes, c.stored ? 1 : 0);
+        EXPECT_EQ(outcome.failures, c.stored ? 0 : 1);
+        if (c.stored) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(directory.at(c.fileName))));
+            EXPECT_EQ(readFile(directory.at(c.fileName)), "<plist>new</plist>");
+        }
+        fs::remove_all(directory.path());
+        fs::create_directories(directory.path());
+    }
+}
+
 TEST_F(HttpDownloadTest, RefusesNamesThatLeaveTheDirectory) {
     server.route("/file", {200, "data"});
     HttpClient client(queue, quickOptions());
