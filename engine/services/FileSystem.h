@@ -18,7 +18,9 @@ std::string moveAside(const std::string& path, long long stamp);
 
 // Makes a new empty file beside `target` under a name of its own, "<target>.tmp-XXXXXX",
 // created exclusively: never through a link, never a file another writer has made. Returns its
-// descriptor (closed on exec) and sets `path`; -1 with errno set when none can be made.
+// descriptor (closed on exec) and sets `path`; -1 with errno set when none can be made. The file
+// stays locked while the descriptor is open, so the writer renames it before closing it; the
+// temporaries of `target` that no writer holds (left by one that died) are removed first.
 int createTemporaryBeside(const std::string& target, std::string& path);
 
 // Creates, one by one, the folders that `relativeFile` (a file's path below `directory`) passes

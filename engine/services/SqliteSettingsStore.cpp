@@ -1,7 +1,6 @@
 // SqliteSettingsStore.cpp: loading, converting, and committing the settings table.
 #include "engine/services/SqliteSettingsStore.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,14 +332,14 @@ int SqliteSettingsStore::walCommitted(void* store, sqlite3*, const char*, int fr
 
 bool SqliteSettingsStore::createFresh(std::string& problem) {
     // A name of its own, so that a second start on the same folder never removes or shares it;
-    // SQLite takes the empty file for an empty database.
+    // SQLite takes the empty file for an empty database. Kept open (and so locked) until the
+    // file has taken the store's name.
     std::string fresh;
     int made = createTemporaryBeside(path_, fresh);
     if (made < 0) {
         problem = std::string("cannot create a new file: ") + std::strerror(errno);
         return false;
     }
-    ::close(made);
 
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(fresh.c_str(), &db, openFlags, nullptr) == SQLITE_OK;
@@ -359,9 +358,7 @@ bool SqliteSettingsStore::createFresh(std::string& problem) {
         ok = false;
     }
     if (ok) {
-        int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
-        ok = fd >= 0 && !fileStepFails(FileStep::Sync, fresh) && ::fsync(fd) == 0;
-        if (fd >= 0) ::close(fd);
+        ok = !fileStepFails(FileStep::Sync, fresh) && ::fsync(made) == 0;
         if (!ok) problem = "cannot sync the new file";
     }
     if (ok) {
@@ -376,6 +373,7 @@ bool SqliteSettingsStore::createFresh(std::string& problem) {
     if (!ok) {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((fresh + suffix).c_str());
     }
+    ::close(made);
     return ok;
 }
 

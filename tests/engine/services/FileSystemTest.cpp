@@ -1,6 +1,9 @@
 // The file system: the search order of asset roots, the writable directory, atomic writes
 // and nested directories.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -115,6 +118,25 @@ TEST_F(FileSystemTest, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) {
     EXPECT_FALSE(files.writeAtomically(at("w/no/such/folder/file.txt"), std::string("x")));
     EXPECT_TRUE(capture.mentions("file.txt"));
     EXPECT_EQ(namesIn(at("w")), std::vector<std::string>{"report.bin"});
+}
+
+// A writer that dies leaves its temporary file behind; the next write of the same file clears
+// it away (with SQLite's companions), but never one that a live writer still holds.
+TEST_F(FileSystemTest, TemporariesLeftByADeadWriterAreClearedByTheNext) {
+    FileSystem files({}, at("w"));
+    const std::string target = files.writablePath() + "report.bin";
+    for (const char* left : {"report.bin.tmp-dead01", "report.bin.tmp-dead01-wal", "report.bin.tmp-gone02-shm"})
+        put(std::string("w/") + left, "left behind");
+    put("w/report.bin.tmp-live03", "being written");
+    put("w/other.bin.tmp-dead04", "another file's");
+    int held = ::open(at("w/report.bin.tmp-live03").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(files.writeAtomically(target, std::string("whole")));
+    ::close(held);
+    EXPECT_EQ(namesIn(at("w")),
+              (std::vector<std::string>{"other.bin.tmp-dead04", "report.bin", "report.bin.tmp-live03"}));
 }
 
 // Two threads replace one file over and over while a third reads it: every read sees one

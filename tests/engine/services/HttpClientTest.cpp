@@ -183,6 +183,46 @@ TEST_F(HttpClientTest, LogLinesLeaveTheQueryOut) {
     EXPECT_FALSE(log.mentions("device-1234")) << "the device's identifier stays out of the log";
 }
 
+// Names that never resolve, or no name at all: refused at once with one line, and never looked
+// up. Every connection the client makes goes to the loopback server, standing in for a
+// resolver that would answer any name, so a request that got through would show there.
+TEST_F(HttpClientTest, AUrlWithNoHostOrAnInvalidHostIsRefusedWithoutALookup) {
+    server.routePrefix("/", {200, "answered"});
+    HttpOptions options = quickOptions();
+    options.connectEverythingTo = server.url("").substr(std::string("http://").size());
+    HttpClient client(queue, options);
+    struct Case {
+        std::string url;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"", "not a URL"},
+        {"online-config.plist", "not a URL"},
+        {"http:///online-config.plist", "no host"},
+        {"http://reports.tellosaur.invalid/tellosaur01/rewarded_ad_status?udid=device-1",
+         "reports.tellosaur.invalid never resolves"},
+        {"https://IMAGES.Tellosaur.INVALID./plist/online-config.plist", "images.tellosaur.invalid never resolves"},
+        {"http://invalid:8080/x", "invalid never resolves"},
+    };
+    auto never = [](const std::string&) { ADD_FAILURE() << "callback of a refused download"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        log.clear();
+        EXPECT_FALSE(client.get(c.url, [](const HttpResponse&) { ADD_FAILURE() << "completion of a refused GET"; }));
+        EXPECT_FALSE(client.download(c.url, "/nonexistent-folder/", "online-config.plist", never, never));
+        EXPECT_EQ(log.lines(),
+                  (std::vector<std::string>{"HttpClient: GET " + urlForLog(c.url) + " refused: " + c.reason,
+                                            "HttpClient: download of " + urlForLog(c.url) + " refused: " + c.reason}));
+    }
+    // A name that would resolve goes through, to the stand-in server.
+    std::optional<HttpResponse> response;
+    ASSERT_TRUE(client.get("http://tellosaur.example/x", [&](const HttpResponse& r) { response = r; }));
+    runFramesUntil([&] { return response.has_value(); });
+    ASSERT_TRUE(response);
+    EXPECT_TRUE(response->succeeded()) << response->error;
+    EXPECT_EQ(server.targets(), std::vector<std::string>{"/x"}) << "only the request with a host left";
+}
+
 TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOutWhileFramesRun) {
     server.route("/hang", {200, "", Reply::Hang});
     HttpOptions options = quickOptions();
