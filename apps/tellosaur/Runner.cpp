@@ -252,9 +252,10 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
         return 1;
     }
     runtime.setSettings(engine::SettingsStore::open(runtime.files()->writablePath() + "settings.sqlite"));
+    // Where the game is drawn (a window, or screenshots) the next story page is decoded ahead.
+    if (window || !options.shots.empty()) runtime.textures().setDecodingAhead(true);
     if (window) {
         runtime.setAudio(std::make_unique<engine::MixerAudio>(*runtime.files()));
-        runtime.textures().setDecodingAhead(true);
     } else {
         // Nothing here reads back the sounds played (nor, below, the host's calls); an autoplay
         // of a thousand levels would otherwise grow by every one.
