@@ -185,7 +185,8 @@ TEST_F(Autoplay, ASoakWithScreenshotsShowsEveryStoryPageDecodedAhead) {
         if (!picture) return mean;
         for (std::size_t i = 0; i + 3 < picture->pixels.size(); i += 4)
             for (std::size_t c = 0; c < 3; ++c) mean[c] += picture->pixels[i + c];
-        for (double& channel : mean) channel /= static_cast<double>(picture->pixels.size() / 4);
+        const double pixels = static_cast<double>(picture->width) * picture->height;
+        for (double& channel : mean) channel /= pixels;
         return mean;
     };
     int pages = 0;
