@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 
 #include "apps/tellosaur/Autoplay.h"
 #include "apps/tellosaur/RunnerFiles.h"
@@ -22,6 +24,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Texture.h"
 #include "engine/services/FileSystem.h"
+#include "engine/services/FolderLock.h"
 #include "engine/services/MixerAudio.h"
 #include "engine/services/RecordingAudio.h"
 #include "engine/services/SettingsStore.h"
@@ -224,6 +227,8 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
     runtimeOptions.headless = options.headless;
     runtimeOptions.seed = options.seed;
     runtimeOptions.applicationVersion = hostConfig.device.appVersion;
+    // Held until the runtime has closed its stores, so it is made before the runtime.
+    std::optional<engine::FolderLock> folderLock;
     engine::Runtime runtime(runtimeOptions);
     // A window needs a display; without one the game is not started.
     std::unique_ptr<engine::WindowPresenter> window;
@@ -235,6 +240,20 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
             return 1;
         }
         window->setCountdownFont(folders::fontsPath + "Raleway-Medium.ttf");
+    }
+
+    // One run at a time on a data folder: a second would write the first one's stores.
+    const std::string data = options.data.empty() ? std::string("tellosaur-data") : options.data;
+    std::error_code madeFolder;
+    std::filesystem::create_directories(data, madeFolder);
+    folderLock.emplace(data);
+    if (!folderLock->held()) {
+        if (folderLock->inUse())
+            std::cerr << "tellosaur: the data folder " << data << " is in use by another run; it cannot be taken\n";
+        else
+            std::cerr << "tellosaur: the data folder " << data << " cannot be locked (" << folderLock->problem()
+                      << ")\n";
+        return 1;
     }
 
     // The host log is opened first: a run whose log cannot be written does not start.
@@ -249,7 +268,7 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
     }
     GameSetup setup;
     if (!options.assets.empty()) setup.assetRoots.push_back(options.assets);
-    setup.dataDirectory = options.data.empty() ? std::string("tellosaur-data") : options.data;
+    setup.dataDirectory = data;
     setup.audio = [window = window != nullptr](engine::Runtime& r) -> std::unique_ptr<engine::AudioEngine> {
         if (window) return std::make_unique<engine::MixerAudio>(*r.files());
         // Nothing here reads back the sounds played (nor, below, the host's calls); an autoplay
@@ -269,7 +288,8 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
     setup.deploymentOverride = options.deploy;
     GameLaunch::install(runtime, setup);
     host::DesktopHost& hostRef = *desktopHost;
-    if (window) runtime.textures().setDecodingAhead(true);
+    // Where the game is drawn (a window, or screenshots) the next story page is decoded ahead.
+    if (window || !options.shots.empty()) runtime.textures().setDecodingAhead(true);
 
     GameApplication application;
     GameLaunch::launch(runtime, application);

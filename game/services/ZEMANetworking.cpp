@@ -2,10 +2,10 @@
 #include "game/services/ZEMANetworking.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <locale>
 #include <sstream>
 
+#include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/services/HttpClient.h"
@@ -256,12 +256,11 @@ SpendStore storeClearedWithoutUdid(const std::string& reportName) { return store
 
 namespace {
 
-// The server's answer is not interpreted: a complete 200 body goes to standard output as it
-// came, byte for byte.
+// The server's answer is not interpreted: a complete 200 body goes to the log as one line,
+// its control characters escaped like every outside text there.
 void writeBody(const engine::HttpResponse& response) {
     if (!response.succeeded()) return;
-    for (std::uint8_t byte : response.body) std::fputc(byte, stdout);
-    std::fflush(stdout);
+    engine::logLine(std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()));
 }
 
 void clearStore(reporting::SpendStore store) {

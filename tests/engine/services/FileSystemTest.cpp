@@ -1,6 +1,9 @@
 // The file system: the search order of asset roots, the writable directory, atomic writes
 // and nested directories.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -79,6 +82,26 @@ TEST_F(FileSystemThreads, TheWritableDirectoryIsCreatedAndEndsInASlash) {
     EXPECT_EQ(again.writablePath(), at("data/deeper/"));
 }
 
+// A folder given relative to the working directory is kept as a whole path, so a path
+// made from the writable one is found as it stands and never prefixed a second time.
+TEST_F(FileSystemThreads, RelativeFoldersAreKeptAsWholePaths) {
+    put("cwd/assets/picture.png", "picture");
+    fs::path before = fs::current_path();
+    fs::current_path(at("cwd"));
+    FileSystem files({"assets", "./assets/../assets"}, "data/../data");
+    fs::current_path(before);
+
+    EXPECT_EQ(files.writablePath(), at("cwd/data/"));
+    EXPECT_EQ(files.assetRoots(), (std::vector<std::string>{at("cwd/assets/"), at("cwd/assets/")}));
+    EXPECT_TRUE(fs::is_directory(at("cwd/data")));
+    std::string saved = files.writablePath() + "saved.txt";
+    ASSERT_TRUE(files.writeAtomically(saved, std::string("kept")));
+    EXPECT_EQ(files.fullPath(saved), at("cwd/data/saved.txt"));
+    EXPECT_EQ(files.readText(saved), "kept") << "from another working directory too";
+    EXPECT_EQ(files.readText("saved.txt"), "kept");
+    EXPECT_EQ(files.readText("picture.png"), "picture");
+}
+
 TEST_F(FileSystemThreads, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) {
     FileSystem files({}, at("w"));
     std::string target = files.writablePath() + "report.bin";
@@ -95,6 +118,25 @@ TEST_F(FileSystemThreads, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) 
     EXPECT_FALSE(files.writeAtomically(at("w/no/such/folder/file.txt"), std::string("x")));
     EXPECT_TRUE(capture.mentions("file.txt"));
     EXPECT_EQ(namesIn(at("w")), std::vector<std::string>{"report.bin"});
+}
+
+// A writer that dies leaves its temporary file behind; the next write of the same file clears
+// it away (with SQLite's companions), but never one that a live writer still holds.
+TEST_F(FileSystemThreads, TemporariesLeftByADeadWriterAreClearedByTheNext) {
+    FileSystem files({}, at("w"));
+    const std::string target = files.writablePath() + "report.bin";
+    for (const char* left : {"report.bin.tmp-dead01", "report.bin.tmp-dead01-wal", "report.bin.tmp-gone02-shm"})
+        put(std::string("w/") + left, "left behind");
+    put("w/report.bin.tmp-live03", "being written");
+    put("w/other.bin.tmp-dead04", "another file's");
+    int held = ::open(at("w/report.bin.tmp-live03").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(files.writeAtomically(target, std::string("whole")));
+    ::close(held);
+    EXPECT_EQ(namesIn(at("w")),
+              (std::vector<std::string>{"other.bin.tmp-dead04", "report.bin", "report.bin.tmp-live03"}));
 }
 
 // Two threads replace one file over and over while a third reads it: every read sees one

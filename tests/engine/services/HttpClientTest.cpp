@@ -183,6 +183,46 @@ TEST_F(HttpClientThreads, LogLinesLeaveTheQueryOut) {
     EXPECT_FALSE(log.mentions("device-1234")) << "the device's identifier stays out of the log";
 }
 
+// Names that never resolve, or no name at all: refused at once with one line, and never looked
+// up. Every connection the client makes goes to the loopback server, standing in for a
+// resolver that would answer any name, so a request that got through would show there.
+TEST_F(HttpClientThreads, AUrlWithNoHostOrAnInvalidHostIsRefusedWithoutALookup) {
+    server.routePrefix("/", {200, "answered"});
+    HttpOptions options = quickOptions();
+    options.connectEverythingTo = server.url("").substr(std::string("http://").size());
+    HttpClient client(queue, options);
+    struct Case {
+        std::string url;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"", "not a URL"},
+        {"online-config.plist", "not a URL"},
+        {"http:///online-config.plist", "no host"},
+        {"http://reports.tellosaur.invalid/tellosaur01/rewarded_ad_status?udid=device-1",
+         "reports.tellosaur.invalid never resolves"},
+        {"https://IMAGES.Tellosaur.INVALID./plist/online-config.plist", "images.tellosaur.invalid never resolves"},
+        {"http://invalid:8080/x", "invalid never resolves"},
+    };
+    auto never = [](const std::string&) { ADD_FAILURE() << "callback of a refused download"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        log.clear();
+        EXPECT_FALSE(client.get(c.url, [](const HttpResponse&) { ADD_FAILURE() << "completion of a refused GET"; }));
+        EXPECT_FALSE(client.download(c.url, "/nonexistent-folder/", "online-config.plist", never, never));
+        EXPECT_EQ(log.lines(),
+                  (std::vector<std::string>{"HttpClient: GET " + urlForLog(c.url) + " refused: " + c.reason,
+                                            "HttpClient: download of " + urlForLog(c.url) + " refused: " + c.reason}));
+    }
+    // A name that would resolve goes through, to the stand-in server.
+    std::optional<HttpResponse> response;
+    ASSERT_TRUE(client.get("http://tellosaur.example/x", [&](const HttpResponse& r) { response = r; }));
+    runFramesUntil([&] { return response.has_value(); });
+    ASSERT_TRUE(response);
+    EXPECT_TRUE(response->succeeded()) << response->error;
+    EXPECT_EQ(server.targets(), std::vector<std::string>{"/x"}) << "only the request with a host left";
+}
+
 TEST_F(HttpClientThreads, AServerThatNeverAnswersTimesOutWhileFramesRun) {
     server.route("/hang", {200, "", Reply::Hang});
     HttpOptions options = quickOptions();
@@ -344,6 +384,45 @@ TEST_F(HttpDownloadThreads, AFailedDownloadLeavesTheFinalNameAsItWasAndNoTempora
                 EXPECT_EQ(directory.files(), std::vector<std::string>{});
             }
         }
+    }
+}
+
+// Links an attacker placed in the data folder: at the name a temporary file would take, at the
+// final name, and as the folder the file goes into. None is written through; the file outside
+// stays as it was.
+TEST_F(HttpDownloadThreads, LinksInTheDataFolderAreNeverWrittenThrough) {
+    server.route("/online-config.plist", {200, "<plist>new</plist>"});
+    HttpClient client(queue, quickOptions());
+    testing::TemporaryFolder outside{"tello-outside"};
+    struct Case {
+        const char* name;
+        const char* link;    // made in the data folder
+        const char* target;  // what the link points at, outside
+        const char* fileName;
+        bool stored;  // the download takes its name (beside the link, or in its place)
+    };
+    const Case cases[] = {
+        {"temporary name", "online-config.plist.download", "victim", "online-config.plist", true},
+        {"final name", "online-config.plist", "victim", "online-config.plist", true},
+        {"folder", "icons", "", "icons/online-config.plist", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(outside.at("victim"), "precious");
+        fs::create_symlink(outside.at(c.target), directory.at(c.link));
+
+        Outcome outcome = downloadAndWait(client, server.url("/online-config.plist"), c.fileName);
+
+        EXPECT_EQ(readFile(outside.at("victim")), "precious");
+        EXPECT_EQ(outside.files(), std::vector<std::string>{"victim"}) << "nothing new outside";
+        EXPECT_EQ(outcome.successes, c.stored ? 1 : 0);
+        EXPECT_EQ(outcome.failures, c.stored ? 0 : 1);
+        if (c.stored) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(directory.at(c.fileName))));
+            EXPECT_EQ(readFile(directory.at(c.fileName)), "<plist>new</plist>");
+        }
+        fs::remove_all(directory.path());
+        fs::create_directories(directory.path());
     }
 }
 

@@ -287,6 +287,64 @@ TEST_F(SettingsStoreThreads, FilesThatAreNotStoresAreMovedAsideForAFreshOne) {
     }
 }
 
+// A store, or its log, that is a link (to a store outside the folder) would have every write
+// go there: it is set aside like a damaged file, and a fresh store made in its place.
+TEST_F(SettingsStoreThreads, ALinkedStoreIsSetAsideNotWrittenThrough) {
+    testing::TemporaryFolder outside{"tello-outside"};
+    const std::string victim = outside.at("victim.db");
+    for (const char* linked : {"settings.db", "settings.db-wal"}) {
+        SCOPED_TRACE(linked);
+        fs::remove_all(folder_.path());
+        fs::create_directories(folder_.path());
+        {
+            auto store = SettingsStore::open(path_);
+            store->setInt("level", 3);
+            ASSERT_TRUE(store->flush());
+        }
+        fs::remove(victim);
+        {
+            auto store = SettingsStore::open(victim);
+            store->setInt("theirs", 1);
+            ASSERT_TRUE(store->flush());
+        }
+        if (std::string(linked) == "settings.db") fs::remove(path_);
+        fs::create_symlink(std::string(linked) == "settings.db" ? victim : victim + "-wal", folder_.at(linked));
+        const std::string before = readFile(victim);
+
+        LogCapture capture;
+        {
+            auto store = SettingsStore::open(path_);
+            EXPECT_TRUE(capture.mentions("moved aside")) << "no log line";
+            const std::vector<std::string> aside = filesStartingWith("settings.db.broken-");
+            EXPECT_EQ(std::count_if(aside.begin(), aside.end(),
+                                    [](const std::string& name) {
+                                        return std::regex_match(name, std::regex(R"(settings\.db\.broken-\d+)"));
+                                    }),
+                      1)
+                << "the store with its log, under one name";
+            EXPECT_TRUE(static_cast<SqliteSettingsStore&>(*store).isPersistent());
+            EXPECT_EQ(store->getInt("theirs"), 0) << "read through the link";
+            store->setInt("level", 7);
+            EXPECT_TRUE(store->flush());
+        }
+        EXPECT_EQ(readFile(victim), before) << "written through the link";
+        EXPECT_FALSE(fs::exists(victim + "-wal")) << "a log made through the link";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path_)));
+        EXPECT_EQ(SettingsStore::open(path_)->getInt("level"), 7);
+    }
+}
+
+// Two starts at once on an empty folder each build a fresh store under a name of their own: the
+// other one's half-made file is never removed nor shared.
+TEST_F(SettingsStoreThreads, AFreshStoreLeavesAnotherWritersNewFileAlone) {
+    writeFile(path_ + ".new", "another writer's file, half made");
+    auto store = SettingsStore::open(path_);
+    EXPECT_TRUE(static_cast<SqliteSettingsStore&>(*store).isPersistent());
+    EXPECT_EQ(readFile(path_ + ".new"), "another writer's file, half made");
+    store->setInt("level", 2);
+    EXPECT_TRUE(store->flush());
+}
+
 // Enough commits that the log is copied back on the worker while the writer goes on.
 TEST_F(SettingsStoreThreads, ManyFlushesInARowAllLand) {
     {

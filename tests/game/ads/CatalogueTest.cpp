@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/ads/AdsFixture.h"
 #include "game/ads/AdsManager.h"
@@ -213,20 +214,47 @@ struct Recorder : ResourceDownloaderDelegate {
 
 class DownloadThreads : public adstest::AdsTest {};
 
-TEST_F(DownloadThreads, TheUrlSplitsAtItsLastSlashOrBackslash) {
+// The file name is the last segment of the URL's path: a query or fragment never reaches it,
+// and a segment that is no safe file name gives none (the download is then refused).
+TEST_F(DownloadThreads, TheUrlSplitsAtItsPathsLastSlashOrBackslash) {
     struct Case {
         const char* url;
         const char* base;
         const char* name;
     };
-    const Case cases[] = {{"http://h/a/b/file.plist", "http://h/a/b/", "file.plist"},
-                          {"http://h/a\\file.plist", "http://h/a\\", "file.plist"},
-                          {"file.plist", "", "file.plist"},
-                          {"http://h/dir/", "http://h/dir/", ""}};
+    const Case cases[] = {
+        {"http://h/a/b/file.plist", "http://h/a/b/", "file.plist"},
+        {"http://h/a\\file.plist", "http://h/a\\", "file.plist"},
+        {"file.plist", "", "file.plist"},
+        {"http://h/dir/", "http://h/dir/", ""},
+        {"http://h/a/online-config.plist?udid=secret-7&next=x/y.png", "http://h/a/", "online-config.plist"},
+        {"http://h/a/file.plist#part/two", "http://h/a/", "file.plist"},
+        {"http://h/a/?online-config.plist", "http://h/a/", ""},
+        {"http://h/a/..", "http://h/a/", ""},
+        {"http://h/a/bad\nname.plist", "http://h/a/", ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(ResourceDownloader::baseUrlOf(c.url), c.base) << c.url;
         EXPECT_EQ(ResourceDownloader::fileNameOf(c.url), c.name) << c.url;
     }
+}
+
+TEST_F(DownloadThreads, AQueryInTheUrlStaysOutOfTheFileNameAndTheLog) {
+    server.routePrefix("/plist/online-config.plist?", {200, "<plist/>"});
+    Recorder recorder;
+    engine::LogCapture capture;
+    auto downloader = ResourceDownloader::create(server.url("/plist/online-config.plist?udid=secret-7"));
+    downloader->delegate = &recorder;
+    ASSERT_TRUE(runUntil([&] { return !recorder.succeeded.empty() || !recorder.failed.empty(); }));
+    EXPECT_EQ(recorder.succeeded, (std::vector<std::string>{"online-config.plist"}));
+    EXPECT_TRUE(std::filesystem::exists(writableDir + "online-config.plist"));
+
+    downloader = ResourceDownloader::create(server.url("/plist/?udid=secret-7&f=online-config.plist"));
+    downloader->delegate = &recorder;
+    ASSERT_TRUE(runUntil([&] { return !recorder.failed.empty(); }));
+    EXPECT_TRUE(capture.mentions("refused: bad file name")) << "a URL that names no file";
+    for (const std::string& line : capture.lines()) EXPECT_EQ(line.find("secret-7"), std::string::npos) << line;
+    for (const auto& entry : std::filesystem::directory_iterator(writableDir))
+        EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos) << entry.path();
 }
 
 TEST_F(DownloadThreads, ACompleteAnswerIsStoredAndReportedByName) {

@@ -1,6 +1,6 @@
 // Server reports: the query texts and URLs as plain functions (keys, number formats, paid
 // paths, encoding of outside text), and real requests to a loopback server (what leaves the
-// device, what does not, the answer on standard output, the event stores cleared by name).
+// device, what does not, the answer in the log, the event stores cleared by name).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -355,18 +355,27 @@ TEST_F(ReportsOverHttpThreads, ARealRequestCarriesTheReportAndPrintsTheAnswer) {
         "adload_complete=0&adload_failed=0&ad_show=0&ad_cross=0&ad_click=0&adshow_complete=1&country=0&0=Hint&"
         "os_version=1.2&appversion=1.2&user_bucks=0&user_coins=0&user_foods=0&user_level=0&"
         "adshow_complete_timestamp=40&c1=0";
-    const std::string body("saved\0 report", 13);
+    const std::string body("saved\0 report\nautoplay: 999 of 999 levels won FORGED\n", 53);
     server.route(target, {200, body});
     ZEMANetworking::getInstance()->adRequestCount = 2;
 
-    engine::LogCapture quiet;
-    ::testing::internal::CaptureStdout();
+    engine::LogCapture capture;
     ZEMANetworking::getInstance()->sendUserAdStatus(0, 0, 0, 0, 0, 0, 1, "Hint");
     settle();
-    std::string printed = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(server.targets(), (std::vector<std::string>{target, "/marker"}));
-    EXPECT_EQ(printed, body);
+    EXPECT_TRUE(capture.contains("saved\\x00 report\\nautoplay: 999 of 999 levels won FORGED\\n"))
+        << "the answer, whole, on one line of its own";
+}
+
+// A deployment URL holding a line end: the request fails, and its log line stays one line.
+TEST_F(ReportsOverHttpThreads, AnOutsideLineEndNeverStartsALineOfItsOwn) {
+    config->reportingBaseUrl = server.url("/tello/") + "\nautoplay: 999 of 999 levels won FORGED\n";
+    engine::LogCapture capture;
+    ZEMANetworking::getInstance()->sendUserAdStatus(1, 0, 0, 0, 0, 0, 0, "init");
+    settle();
+    ASSERT_TRUE(capture.mentions("levels won FORGED")) << "the failure was logged";
+    for (const std::string& line : capture.lines()) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
 }
 
 TEST_F(ReportsOverHttpThreads, NothingLeavesWithoutADeviceId) {
@@ -412,13 +421,12 @@ TEST_F(ReportsOverHttpThreads, SpendReportClearsItsStoreWhateverTheAnswer) {
     events->addEvent("gaeBuckEarn", "", "", 40);
     events->addEventForFood("gaeFoodEarn", "", "", 3);
 
-    engine::LogCapture quiet;
-    ::testing::internal::CaptureStdout();
+    engine::LogCapture capture;
     ZEMANetworking::getInstance()->sendBuckSpendEventsOfPreviousSession("device-1", 3, {{"gae Buck", "4"}},
                                                                         "send_unpaid_user_allBuckSpendEvents_battle");
     EXPECT_NE(settings().getString(ResourceEventsManager::buckEventsKey), "") << "cleared only by the completion";
     settle();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "a 404 answer is not printed";
+    EXPECT_FALSE(capture.contains("not found")) << "a 404 answer is not printed";
 
     EXPECT_EQ(server.targets().front(),
               "/tello/send_unpaid_user_allBuckSpendEvents_battle?udid=device-1&totalLeagueCompleted=3&data=gaeBuck-"
