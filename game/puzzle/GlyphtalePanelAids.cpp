@@ -13,6 +13,7 @@
 #include "game/ads/VideoAdsManager.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
+#include "game/app/StoredCounters.h"
 #include "game/puzzle/GlyphtalePanel.h"
 #include "game/puzzle/Letter.h"
 #include "game/puzzle/LetterBox.h"
@@ -90,7 +91,7 @@ void GlyphtalePanel::updateCoinLabel(const std::string& text) {
 }
 
 void GlyphtalePanel::addCoins(int amount) {
-    int total = getCoin() + amount;
+    int total = storedCounters::saturatingAdd(getCoin(), amount);
     updateCoinLabel(std::to_string(total));
     setCoin(total);
 }
