@@ -271,9 +271,11 @@ void GlyphtalePanel::showHint() {
 bool GlyphtalePanel::isHintAvailable() {
     if (levelIndex < 0 || levelIndex >= static_cast<int>(otherWordLists.size())) return false;
     const auto& words = otherWordLists[static_cast<std::size_t>(levelIndex)];
+    // The found words are read once for the whole list, and looked up in a set.
+    const rules::WordSet found = foundWords();
     for (std::size_t i = 0; i < words.size(); ++i) {
         int position = static_cast<int>(i);
-        if (!isWordAlreadyFound(words[i]) && !isHintAlreadyShowed(position) && isHintLettersAreAvailable(words[i])) {
+        if (found.count(words[i]) == 0 && !isHintAlreadyShowed(position) && isHintLettersAreAvailable(words[i])) {
             lastHintPosition = position;
             return true;
         }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "game/puzzle/BuiltInLevels.h"
+#include "game/puzzle/Rules.h"
 
 namespace levelgen {
 
@@ -259,6 +260,9 @@ std::vector<std::string> checkLevels(const std::vector<Level>& levels, const Wor
         auto isUpperWord = [](const std::string& w) {
             return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
         };
+        // The game's own rules: a row it refuses, and the verdicts it gives.
+        const std::string refused = rules::rowProblem(level.letters, level.finalWord, join(level.otherWords), "");
+        if (!refused.empty()) problem(i, "the game refuses it: " + refused);
         if (i < builtInLevels.size()) {
             // The opening story's levels are kept exactly as the game has them.
             const BuiltInLevel& b = builtInLevels[i];
@@ -274,16 +278,21 @@ std::vector<std::string> checkLevels(const std::vector<Level>& levels, const Wor
             problem(i, "the same letter set as an earlier level");
         LetterCounts letters = countLetters(lower(level.letters));
         if (!isUpperWord(level.finalWord)) problem(i, "the final word is not upper case");
-        if (!canForm(letters, countLetters(lower(level.finalWord)))) problem(i, "the final word cannot be formed");
-        if (level.start < 0 || level.start > static_cast<int>(level.finalWord.size())) problem(i, "start out of range");
+        if (!rules::canForm(level.letters, level.finalWord)) problem(i, "the final word cannot be formed");
+        if (rules::startLetters(level.finalWord, level.start).size() != static_cast<std::size_t>(level.start))
+            problem(i, "start out of range");
         if (words.isBlocked(lower(level.finalWord))) problem(i, "the final word is blocked");
+        const rules::WordSet otherSet(level.otherWords.begin(), level.otherWords.end());
         for (const std::string& other : level.otherWords) {
             if (!isUpperWord(other)) problem(i, "an other word is not upper case: " + other);
-            if (!canForm(letters, countLetters(lower(other)))) problem(i, other + " cannot be formed");
+            if (!rules::canForm(level.letters, other)) problem(i, other + " cannot be formed");
+            if (rules::judge(other, level.finalWord, otherSet, {}) != rules::Verdict::Other)
+                problem(i, other + " is not taken as an other word");
             if (words.isBlocked(lower(other))) problem(i, other + " is blocked");
         }
         ++generated;
-        if (level.letters.size() > level.finalWord.size()) ++withSurplus;
+        const std::vector<bool> removable = rules::removableFlags(level.letters, level.finalWord);
+        if (std::find(removable.begin(), removable.end(), true) != removable.end()) ++withSurplus;
         if (level.finalWord.size() < 3 || level.finalWord.size() > 7)
             problem(i, "the final word is not 3 to 7 letters");
         if (!words.isAccepted(lower(level.finalWord))) problem(i, "the final word is not in the word lists");

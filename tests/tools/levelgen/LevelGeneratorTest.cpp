@@ -110,6 +110,17 @@ TEST_F(Generator, TheCheckerFindsBrokenLevels) {
     EXPECT_TRUE(mentions(problemsWith([](auto& l) { l[25].otherWords.pop_back(); }), "not exactly the accepted"));
     EXPECT_TRUE(mentions(problemsWith([](auto& l) { l[26].letters = l[25].letters; }), "same letter set"));
     EXPECT_TRUE(mentions(problemsWith([](auto& l) { l[25].letters += "q"; }), "upper-case"));
+    // The game's own rules: rows it refuses, and an other word it would take as the final one.
+    EXPECT_TRUE(
+        mentions(problemsWith([](auto& l) { l[25].letters += std::string(17, 'E'); }), "the game refuses it: 2"));
+    EXPECT_TRUE(mentions(problemsWith([](auto& l) {
+                             l[25].letters = "ABCDEFGHI";
+                             l[25].finalWord = "ABCDEFGH";
+                         }),
+                         "more than the 7 boxes of the answer row"));
+    EXPECT_TRUE(mentions(problemsWith([](auto& l) { l[25].otherWords.push_back(l[25].finalWord); }),
+                         "is not taken as an other word"));
+    EXPECT_TRUE(mentions(problemsWith([](auto& l) { l[25].start = -1; }), "start out of range"));
 }
 
 TEST_F(Generator, DatabaseRoundTrip) {
