@@ -269,12 +269,14 @@ bool GlyphtalePanel::onTouchBegan(engine::Touch& touch) {
     } else if (willLoadBombTutorial() && levelIndex == bombTutorialLevel) {
         touchedThisFrame = false;
         return true;
-    } else if (!letters.empty() && !boxes.empty()) {
-        std::vector<engine::Weak<Letter>> tiles = letters;
-        for (const auto& weak : tiles) {
-            Letter* tile = weak.get();
-            if (!tile || wordPending || !tile->boundingBox().contains(point)) continue;
+    } else if (!letters.empty() && !boxes.empty() && !wordPending) {
+        // A tap reaches one tile: the topmost under the finger (the later tile is drawn over
+        // the earlier), never one that is leaving.
+        for (auto it = letters.rbegin(); it != letters.rend(); ++it) {
+            Letter* tile = it->get();
+            if (!tile || tile->leaving || !tile->boundingBox().contains(point)) continue;
             if (LetterBox* box = cursorBox()) tile->moveToPoint(box->position());
+            break;
         }
     }
     touchedThisFrame = true;

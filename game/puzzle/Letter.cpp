@@ -98,12 +98,20 @@ void Letter::moveToPoint(engine::Vec2 target) {
     };
 
     if (!toggled) {
+        if (leaving) return;
         toggled = true;
-        initialPoint = position();
+        // A tile still spinning in is at home on the place its spin ends.
+        initialPoint = spinAction ? spinTarget : position();
         loadSoundMoveOn();
-        if (hintAction) {
-            stopAllActions();
+        // Nothing started while the tile was at home (the spin-in, a hint wiggle) may carry it
+        // off its box.
+        const bool wiggling = hintAction.get() != nullptr;
+        stopAllActions();
+        spinAction.reset();
+        if (wiggling) {
             runAction(actions::spawn({actions::scaleTo(0.03f, s * 1.3f), actions::rotateTo(0.03f, 0)}));
+        } else {
+            setRotation(0);
         }
         setScale(s * 1.3f);
         setPosition(target);
@@ -237,6 +245,7 @@ void Letter::otherWordFoundActionForLetter() {
         removeYellowBack();
     }));
     if (removable) {
+        leaving = true;
         steps.push_back(actions::delay(0.05f));
         steps.push_back(actions::call([this] {
             if (GlyphtalePanel* panel = panelOf(this)) panel->removeFromLetters(this, "");
@@ -277,6 +286,7 @@ void Letter::loadHintAction() {
 
 void Letter::loadBombAction() {
     if (!removable) return;
+    leaving = true;
     runAction(actions::sequence({actions::call([this] {
                                      if (GlyphtalePanel* panel = panelOf(this)) panel->removeFromLetters(this, "Bomb ");
                                  }),
@@ -289,12 +299,15 @@ void Letter::loadShuffleAction() {
     float h = contentSize().height * scaleY();
     engine::Vec2 target = position();
     setPosition(window.width * 0.5f, window.height * 0.5f - 2.5f * h - 10 * s);
-    runAction(
-        actions::easeQuinticOut(actions::spawn({actions::rotateTo(0.75f, 1800), actions::moveTo(0.75f, target)})));
+    spinTarget = target;
+    spinAction = runAction(actions::sequence(
+        {actions::easeQuinticOut(actions::spawn({actions::rotateTo(0.75f, 1800), actions::moveTo(0.75f, target)})),
+         actions::call([this] { spinAction.reset(); })}));
 }
 
 void Letter::removeUnusefulLetterWithAction() {
     if (!removable) return;
+    leaving = true;
     if (engine::Node* holder = parent()) {
         engine::SpriteFrameCache& cache = engine::SpriteFrameCache::shared();
         if (!cache.frame("s0001.png"))

@@ -56,4 +56,10 @@ public:
     engine::Vec2 initialPoint;
     bool toggled = false;
     engine::Weak<engine::Action> hintAction;
+    // Set once the tile's removal is under way (a bomb, or a found word it was surplus to):
+    // a leaving tile is never placed again.
+    bool leaving = false;
+    // The running spin-in and the layout place it ends on (the tile's home while it spins).
+    engine::Weak<engine::Action> spinAction;
+    engine::Vec2 spinTarget;
 };
