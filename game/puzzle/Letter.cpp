@@ -309,11 +309,11 @@ void Letter::removeUnusefulLetterWithAction() {
     if (!removable) return;
     leaving = true;
     if (engine::Node* holder = parent()) {
+        // The sheet is loaded by the first explosion (asking the cache for a frame it does not
+        // hold yet would log it as missing).
         engine::SpriteFrameCache& cache = engine::SpriteFrameCache::shared();
-        if (!cache.frame("s0001.png"))
-            cache.addFramesFromFile(folders::glyphtaleImagesPath + "WordBlast/" + "WordBlast.plist");
-        std::vector<std::string> names;
-        for (int i = 1; i <= 6; ++i) names.push_back("s000" + std::to_string(i) + ".png");
+        const std::vector<std::string>& names = blastFrameNames();
+        if (!cache.hasFrame(names.front())) cache.addFramesFromFile(blastSheet());
         engine::Sprite* blast = engine::Sprite::createWithFrameName(names.front());
         blast->setPosition(position());
         holder->addChild(blast, 100);
@@ -321,6 +321,20 @@ void Letter::removeUnusefulLetterWithAction() {
         blast->runAction(actions::sequence({actions::delay(0.7f), actions::removeSelf()}));
     }
     runAction(actions::sequence({actions::delay(0.15f), actions::removeSelf()}));
+}
+
+const std::string& Letter::blastSheet() {
+    static const std::string sheet = folders::glyphtaleImagesPath + "WordBlast/" + "WordBlast.plist";
+    return sheet;
+}
+
+const std::vector<std::string>& Letter::blastFrameNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (int i = 1; i <= 6; ++i) list.push_back("s000" + std::to_string(i) + ".png");
+        return list;
+    }();
+    return names;
 }
 
 void Letter::loadSoundMoveOn() { sound::playEffect(folders::glyphtaleSoundPath + "tap-word.mp3"); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/actions/Action.h"
 #include "engine/core/Weak.h"
@@ -42,6 +43,9 @@ public:
     void loadBombAction();
     void loadShuffleAction();
     void removeUnusefulLetterWithAction();
+    // The explosion's sprite sheet and the frames it plays, in order (the sheet must hold them).
+    static const std::string& blastSheet();
+    static const std::vector<std::string>& blastFrameNames();
     void loadSoundMoveOn();
     void loadSoundMoveOff();
 
