@@ -6,9 +6,9 @@
 
 #include "engine/runtime/MainQueue.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/services/SettingsStore.h"
 #include "game/ads/VideoAdsManager.h"
 #include "game/app/Constants.h"
+#include "game/app/StoredCounters.h"
 #include "game/services/ZEMAFirebase.h"
 #include "game/services/ZEMAFirebaseManager.h"
 #include "game/services/ZEMANetworking.h"
@@ -33,10 +33,7 @@ AdMobController* AdMobController::sharedManager() {
 }
 
 bool AdMobController::init() {
-    if (engine::SettingsStore* store = engine::Runtime::current().settings()) {
-        store->setInt(storeKeys::adCounter, store->getInt(storeKeys::adCounter) + 1);
-        store->flush();
-    }
+    storedCounters::add(storeKeys::adCounter, 1);
     ZEMANetworking* reports = ZEMANetworking::getInstance();
     reports->adRequestCount += 1;
     reports->sendUserAdStatus(1, 0, 0, 0, 0, 0, 0, "init");

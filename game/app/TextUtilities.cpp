@@ -11,15 +11,18 @@
 
 std::vector<std::string> GameApplication::componentsSeparatedByString(const std::string& text,
                                                                       const std::string& separators) {
+    // One pass: each part is copied once (copying the rest after every part made a long list
+    // take the square of its length).
     std::vector<std::string> parts;
-    std::string rest = text;
-    for (;;) {
-        auto at = rest.find_first_of(separators);
-        if (separators.empty() || at == std::string::npos) break;
-        parts.push_back(rest.substr(0, at));
-        rest = rest.substr(at + 1);
+    std::size_t from = 0;
+    if (!separators.empty()) {
+        for (auto at = text.find_first_of(separators); at != std::string::npos;
+             at = text.find_first_of(separators, from)) {
+            parts.push_back(text.substr(from, at - from));
+            from = at + 1;
+        }
     }
-    if (!rest.empty()) parts.push_back(rest);
+    if (from < text.size()) parts.push_back(text.substr(from));
     return parts;
 }
 

@@ -13,6 +13,7 @@
 #include "game/app/Config.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
+#include "game/app/StoredCounters.h"
 #include "game/services/LocalizationManager.h"
 #include "game/services/ResourceEventsManager.h"
 #include "game/services/ZEMAFirebaseManager.h"
@@ -319,7 +320,7 @@ reporting::ReportFacts ZEMANetworking::currentFacts() {
         facts.sessionStart = store->getInt(storeKeys::sessionStartTimeStamp);
         facts.sessionCount = store->getInt(storeKeys::numberOfSessionPlayed);
         facts.firstPlayTime = store->getInt(storeKeys::firstTimePlayTimeStamp);
-        facts.adCounter = store->getInt(storeKeys::adCounter);
+        facts.adCounter = storedCounters::read(storeKeys::adCounter);
         facts.crossPromoCounter = store->getInt(storeKeys::crossPromoAdCounter);
         facts.userDomain = store->getInt(storeKeys::userDomainId);
         facts.purchased = store->getBool(storeKeys::isInAppPurchased);

@@ -226,6 +226,14 @@ TEST_F(OpeningStoryThreads, WhereTheGameIsDrawnThePageAfterTheOneShownIsDecodedA
     EXPECT_FALSE(page(12)->isDecodingAhead());
 }
 
+TEST_F(OpeningStory, WithMusicOffTheStoryMusicWaitsPaused) {
+    settings().setBool("musicEnableKey", false);
+    GlyphtalePanel* panel = openFirstLaunch();
+    advanceTo(panel, 3);
+    EXPECT_EQ(musicPlaying(), "Sound/Glyphtale/music-backgroundStory.mp3");
+    EXPECT_FALSE(audio->isMusicPlaying()) << "the player's choice holds through the story";
+}
+
 TEST_F(OpeningStory, StoryMusicFromStepThreeAndTheTwoExclamationsComeAndGo) {
     GlyphtalePanel* panel = openFirstLaunch();
     advanceTo(panel, 3);
