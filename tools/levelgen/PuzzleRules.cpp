@@ -19,10 +19,13 @@ std::size_t judgedLength(const Level& level) { return level.finalWord.size(); }
 Verdict verdictOn(const Level& level, const std::string& word) {
     const rules::WordSet others(level.otherWords.begin(), level.otherWords.end());
     switch (rules::judge(word, level.finalWord, others, {})) {
-        case rules::Verdict::Final: return Verdict::finalWord;
+        case rules::Verdict::Final:
+            return Verdict::finalWord;
         case rules::Verdict::Other:
-        case rules::Verdict::AlreadyFound: return Verdict::otherWord;
-        case rules::Verdict::Invalid: break;
+        case rules::Verdict::AlreadyFound:
+            return Verdict::otherWord;
+        case rules::Verdict::Invalid:
+            break;
     }
     return Verdict::invalid;
 }
