@@ -1,5 +1,6 @@
 // Weak: a handle to an object that reads as null once the object has been destroyed, so a
-// member pointing at a node can never be dereferenced after the node is gone.
+// member pointing at a node can never be dereferenced after the node is gone (InterfaceRef
+// does the same for a pointer to an interface that an engine object may implement).
 #pragma once
 
 #include "engine/core/Object.h"
@@ -32,6 +33,26 @@ public:
 
 private:
     std::shared_ptr<ObjectLife> life_;
+};
+
+// A handle to an interface (a delegate, a data source) that reads as null once the object
+// behind it, when it is an engine object (a panel), has been destroyed; a plain object it
+// points at is the owner's to keep alive.
+template <class T>
+class InterfaceRef {
+public:
+    void reset(T* pointer) {
+        pointer_ = pointer;
+        auto* object = dynamic_cast<Object*>(pointer);
+        tracked_ = object != nullptr;
+        life_ = object;
+    }
+    T* get() const { return tracked_ && !life_ ? nullptr : pointer_; }
+
+private:
+    T* pointer_ = nullptr;
+    bool tracked_ = false;
+    Weak<Object> life_;
 };
 
 // A strong handle: retains the object for as long as the handle lives.

@@ -23,25 +23,6 @@ public:
     virtual void scrollViewDragEnded(ScrollView* view) {}
 };
 
-// A pointer to a delegate or data source that reads as null once the object behind it, when
-// it is an engine object (a panel), has been destroyed.
-template <class T>
-class InterfaceRef {
-public:
-    void reset(T* pointer) {
-        pointer_ = pointer;
-        auto* object = dynamic_cast<Object*>(pointer);
-        tracked_ = object != nullptr;
-        life_ = object;
-    }
-    T* get() const { return tracked_ && !life_ ? nullptr : pointer_; }
-
-private:
-    T* pointer_ = nullptr;
-    bool tracked_ = false;
-    Weak<Object> life_;
-};
-
 class ScrollView : public Node {
 public:
     // The view shows `viewSize` of the container (a plain node is made when none is given),

@@ -1,4 +1,5 @@
-// Reference counting, the autorelease pool, the create convention and weak handles.
+// Reference counting, the autorelease pool, the create convention and weak handles (to objects
+// and to interfaces).
 #include <gtest/gtest.h>
 
 #include "engine/HeadlessFixture.h"
@@ -64,6 +65,28 @@ TEST_F(WeakHandles, ReadNullOnceTheNodeIsGone) {
     EXPECT_EQ(weakKept.get(), kept) << "a strong handle keeps the node";
     strong = Strong<Node>();
     EXPECT_EQ(weakKept.get(), nullptr);
+}
+
+struct Listener {
+    virtual ~Listener() = default;
+};
+struct NodeListener : Node, Listener {};
+
+TEST_F(WeakHandles, AnInterfaceReadsNullOnceTheEngineObjectBehindItIsGone) {
+    auto* node = createObject<NodeListener>();
+    InterfaceRef<Listener> toNode;
+    toNode.reset(node);
+    EXPECT_EQ(toNode.get(), node);
+    driver.frames(1);
+    EXPECT_EQ(toNode.get(), nullptr) << "the node was drained";
+
+    Listener plain;
+    InterfaceRef<Listener> toPlain;
+    toPlain.reset(&plain);
+    driver.frames(1);
+    EXPECT_EQ(toPlain.get(), &plain) << "a plain object is not tracked";
+    toPlain.reset(nullptr);
+    EXPECT_EQ(toPlain.get(), nullptr);
 }
 
 }  // namespace
