@@ -73,7 +73,7 @@ void drawFrames(benchmark::State& state, int turnedEvery) {
         }
         if (i % 7 == 0) sprite->setColor(engine::Color3{255, 200, 120});
         if (i % 11 == 0) sprite->setOpacity(160);
-        if (i % 17 == 0) sprite->setProgram("fxShader_GrayScale", "");
+        if (i % 17 == 0) sprite->setProgram(engine::DrawProgram::GreyScale);
         scene->addChild(sprite, i % 5);
     }
 

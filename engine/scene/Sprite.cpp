@@ -65,10 +65,9 @@ void Sprite::setFrame(std::shared_ptr<SpriteFrame> frame) {
     setContentSize(frame_->originalSize);
 }
 
-void Sprite::setProgram(const std::string& shaderName, const std::string&) { programName_ = shaderName; }
-
-DrawProgram Sprite::program() const {
-    return programName_ == "fxShader_GrayScale" ? DrawProgram::GreyScale : DrawProgram::Normal;
+void Sprite::setProgram(DrawProgram program, const std::string& shaderName, const std::string&) {
+    program_ = program;
+    programName_ = shaderName;
 }
 
 std::string Sprite::imagePath() const {

@@ -44,11 +44,11 @@ public:
     bool isFlippedX() const { return flippedX_; }
     void setFlippedX(bool flipped) { flippedX_ = flipped; }
 
-    // The drawing program, chosen by shader file name: "fxShader_GrayScale" draws in grey,
-    // anything else normally.
-    void setProgram(const std::string& shaderName, const std::string& fragmentSource);
+    // The drawing program, with the name and source of the shader that asked for it (the
+    // renderer draws the program itself; the name is the caller's, for what reads it back).
+    void setProgram(DrawProgram program, const std::string& shaderName = {}, const std::string& fragmentSource = {});
     const std::string& programName() const { return programName_; }
-    DrawProgram program() const;
+    DrawProgram program() const { return program_; }
 
     std::string imagePath() const override;
     void draw(Canvas& canvas, const Transform& world, std::uint8_t opacity) override;
@@ -59,6 +59,7 @@ private:
     Rect source_;
     bool flippedX_ = false;
     std::string programName_;
+    DrawProgram program_ = DrawProgram::Normal;
 };
 
 }  // namespace engine

@@ -11,6 +11,10 @@
 #include "game/services/ZEMAApplicationWrapper.h"
 
 namespace {
+// The game's two fragment shaders: the one that draws in grey, and the one that draws as is.
+const std::string greyShader = "fxShader_GrayScale";
+const std::string plainShader = "fxShader_resetShader";
+
 engine::Director& director() { return engine::Runtime::current().director(); }
 float deviceScale() {
     GameApplication* app = GameApplication::sharedApplication();
@@ -135,9 +139,11 @@ void StorePanel::addShader(engine::Sprite* sprite, const std::string& shaderName
     std::string source;
     if (engine::FileSystem* files = engine::Runtime::current().files())
         source = files->readText(folders::shadersPath + shaderName + ".fsh").value_or("");
-    sprite->setProgram(shaderName, source);
+    const engine::DrawProgram program =
+        shaderName == greyShader ? engine::DrawProgram::GreyScale : engine::DrawProgram::Normal;
+    sprite->setProgram(program, shaderName, source);
 }
 
-void StorePanel::addShader(engine::Sprite* sprite) { addShader(sprite, "fxShader_GrayScale"); }
+void StorePanel::addShader(engine::Sprite* sprite) { addShader(sprite, greyShader); }
 
-void StorePanel::resetShader(engine::Sprite* sprite) { addShader(sprite, "fxShader_resetShader"); }
+void StorePanel::resetShader(engine::Sprite* sprite) { addShader(sprite, plainShader); }

@@ -45,7 +45,8 @@ public:
     static engine::Label* createLabel(const std::string& text, float fontSize, bool bold);
     static engine::Label* createLabel(const std::string& text, float fontSize);
 
-    // Gives the sprite the fragment shader of that name (nothing on systems below 5.0).
+    // Gives the sprite the fragment shader of that name (nothing on systems below 5.0); the
+    // grey shader draws it in grey, any other normally.
     static void addShader(engine::Sprite* sprite, const std::string& shaderName);
     // Grey.
     static void addShader(engine::Sprite* sprite);

@@ -236,7 +236,7 @@ TEST_F(RendererTest, TintOpacityAndGreyColourUprightAndTurnedPicturesAlike) {
             sprite->setScale(10);
             sprite->setColor(c.tint);
             sprite->setOpacity(c.opacity);
-            if (c.grey) sprite->setProgram("fxShader_GrayScale", "");
+            if (c.grey) sprite->setProgram(DrawProgram::GreyScale);
             sprite->setRotation(o.rotation);
             std::vector<Probe> probes;
             for (std::size_t i = 0; i < 4; ++i) probes.push_back({o.quarters[i], over(c.quarters[i], backdrop)});
@@ -249,7 +249,7 @@ TEST_F(RendererTest, GreyAndColourDrawingsOfOnePictureShareAFrame) {
     for (float scale : {1.0f, 5.0f}) {
         scene->removeAllChildren();
         Sprite* grey = addQuadSprite();
-        grey->setProgram("fxShader_GrayScale", "");
+        grey->setProgram(DrawProgram::GreyScale);
         grey->setScale(scale);
         grey->setPosition(20, 40);
         Sprite* colour = addQuadSprite();

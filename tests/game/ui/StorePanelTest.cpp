@@ -85,6 +85,8 @@ TEST_F(Panels, ShadersOnlyFromSystemVersionFive) {
         engine::Sprite* sprite = engine::Sprite::create();
         StorePanel::addShader(sprite);
         EXPECT_EQ(sprite->programName(), c.expected) << c.version;
+        EXPECT_EQ(sprite->program(), c.expected.empty() ? engine::DrawProgram::Normal : engine::DrawProgram::GreyScale)
+            << c.version;
     }
     engine::Sprite* sprite = engine::Sprite::create();
     StorePanel::addShader(sprite);
