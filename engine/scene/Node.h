@@ -189,4 +189,11 @@ private:
 // A tag that marks a node as having none.
 inline constexpr int noTag = -1;
 
+// The size `node` is drawn at: its content size times its scale (before any rotation); nothing
+// for no node.
+inline Size scaledSize(const Node* node) {
+    if (!node) return {};
+    return {node->contentSize().width * node->scaleX(), node->contentSize().height * node->scaleY()};
+}
+
 }  // namespace engine

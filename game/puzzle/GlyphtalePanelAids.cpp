@@ -37,10 +37,6 @@ std::string font(const char* file) { return folders::fontsPath + file; }
 
 float scaleOf(const GameApplication* app) { return app ? app->deviceScale : 1.0f; }
 
-engine::Size scaledSize(const engine::Node* node) {
-    return {node->contentSize().width * node->scaleX(), node->contentSize().height * node->scaleY()};
-}
-
 engine::Label* outlinedLabel(const std::string& text, const std::string& fontFile, float size, engine::Color3 color,
                              bool bold, engine::Color3 outline, float outlineWidth) {
     engine::Label* label = StorePanel::createLabel(text, fontFile, size);

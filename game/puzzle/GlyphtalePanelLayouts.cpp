@@ -33,11 +33,9 @@ void applyLayout(GlyphtalePanel& panel, int style, bool spinIn) {
         if (Letter* tile = weak.get()) tiles.push_back(tile);
     if (tiles.empty()) return;
     const float s = deviceScaleOf(panel.application);
-    const Letter* first = tiles.front();
-    const float w = first->contentSize().width * first->scaleX();
-    const float h = first->contentSize().height * first->scaleY();
-    std::vector<engine::Vec2> positions =
-        layout::tilePositions(style, static_cast<int>(tiles.size()), w, h, panel.visibleSize, s);
+    const engine::Size tileSize = scaledSize(tiles.front());
+    std::vector<engine::Vec2> positions = layout::tilePositions(style, static_cast<int>(tiles.size()), tileSize.width,
+                                                                tileSize.height, panel.visibleSize, s);
     for (std::size_t i = 0; i < tiles.size() && i < positions.size(); ++i) {
         Letter* tile = tiles[i];
         if (tile->toggled) {
@@ -53,11 +51,9 @@ void applyLayout(GlyphtalePanel& panel, int style, bool spinIn) {
 
 void GlyphtalePanel::rePositionLetterBoxs() {
     if (boxes.empty() || !boxes.front()) return;
-    const LetterBox* first = boxes.front().get();
-    const float bw = first->contentSize().width * first->scaleX();
-    const float bh = first->contentSize().height * first->scaleY();
-    std::vector<engine::Vec2> centres =
-        layout::answerRow(static_cast<int>(boxes.size()), bw, bh, visibleSize, deviceScaleOf(application));
+    const engine::Size boxSize = scaledSize(boxes.front().get());
+    std::vector<engine::Vec2> centres = layout::answerRow(static_cast<int>(boxes.size()), boxSize.width, boxSize.height,
+                                                          visibleSize, deviceScaleOf(application));
     for (std::size_t i = 0; i < boxes.size(); ++i)
         if (LetterBox* box = boxes[i].get()) box->setPosition(centres[i]);
 }

@@ -45,11 +45,6 @@ Frame frameOf(const GlyphtalePanel& panel) {
             panel.application ? panel.application->deviceScale : 1.0f};
 }
 
-// A node's size as drawn: content size times scale.
-engine::Size drawnSize(const engine::Node* node) {
-    return {node->contentSize().width * node->scaleX(), node->contentSize().height * node->scaleY()};
-}
-
 using Placement = engine::Vec2 (*)(const Frame&, engine::Size);
 
 struct StoryDialogue {
@@ -138,7 +133,7 @@ DynamicLabel* showDialogue(GlyphtalePanel& panel, const StoryDialogue& line) {
     const Frame f = frameOf(panel);
     DynamicLabel* label = DynamicLabel::create(line.text);
     label->setScale(f.s * line.scale);
-    label->setPosition(line.place(f, drawnSize(label)));
+    label->setPosition(line.place(f, scaledSize(label)));
     panel.addChild(label, 1);
     return label;
 }
@@ -176,7 +171,7 @@ void GlyphtalePanel::loadImpressionButton() {
     button->setCallback([this](engine::MenuItem* sender) { staticImpressionButtonCallBack(sender); });
     engine::Menu* menu = engine::Menu::create({button});
     menu->alignItemsHorizontally(0);
-    menu->setPosition(f.W * 0.5f, f.s * 100 + drawnSize(button).height);
+    menu->setPosition(f.W * 0.5f, f.s * 100 + scaledSize(button).height);
     addChild(menu, 2);
     button->setVisible(false);
     impressionMenu = menu;
@@ -210,7 +205,7 @@ void GlyphtalePanel::staticImpressionButtonCallBack(engine::MenuItem*) {
 
     engine::Sprite* page = engine::Sprite::create(pagePicture(storyStep + 1));
     if (background) page->setScale(background->scaleX(), background->scaleY());
-    page->setPosition(f.W + drawnSize(page).width * 0.5f, f.H * 0.5f);
+    page->setPosition(f.W + scaledSize(page).width * 0.5f, f.H * 0.5f);
     addChild(page, 1);
     pageSprite = page;
     prefetchPageAfter(storyStep);
@@ -330,7 +325,7 @@ void GlyphtalePanel::loadPauseButton() {
     button->setCallback([this](engine::MenuItem* sender) { staticPauseButtonCallBack(sender); });
     engine::Menu* menu = engine::Menu::create({button});
     menu->alignItemsHorizontally(0);
-    const engine::Size size = drawnSize(button);
+    const engine::Size size = scaledSize(button);
     menu->setPosition(5 * f.s + size.width * 0.5f, f.H - size.height * 0.5f - 5 * f.s);
     addChild(menu, 6);
     pauseButton = button;

@@ -36,7 +36,8 @@ std::string fill(int number) { return fill(std::to_string(number)); }
 
 // Half the size a node is drawn at.
 engine::Vec2 halfDrawn(const engine::Node* node) {
-    return {node->contentSize().width * 0.5f * node->scaleX(), node->contentSize().height * 0.5f * node->scaleY()};
+    const engine::Size drawn = scaledSize(node);
+    return {drawn.width * 0.5f, drawn.height * 0.5f};
 }
 
 // What every loader needs: the panel, its frame and the ways pieces are put on it.

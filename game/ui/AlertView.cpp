@@ -17,11 +17,6 @@ float deviceScale() {
     GameApplication* app = GameApplication::sharedApplication();
     return app ? app->deviceScale : 1.0f;
 }
-// The window picture's drawn size (its scale times its content size).
-engine::Size scaledSize(const engine::Node* node) {
-    if (!node) return {};
-    return {node->contentSize().width * node->scaleX(), node->contentSize().height * node->scaleY()};
-}
 }  // namespace
 
 AlertView* AlertView::create(const std::string& title, const std::string& message, AlertViewDelegate* delegate) {

@@ -97,9 +97,8 @@ void StorePanel::loadCrossButton(const std::string& image) {
     button->setTag(0);
     engine::Menu* menu = engine::Menu::create({button});
     menu->alignItemsHorizontally(0);
-    float bw = button->contentSize().width * button->scaleX();
-    float bh = button->contentSize().height * button->scaleY();
-    menu->setPosition(bw * 0.5f + 5 * s, visibleSize.height - bh * 0.5f - 5 * s);
+    const engine::Size drawn = scaledSize(button);
+    menu->setPosition(drawn.width * 0.5f + 5 * s, visibleSize.height - drawn.height * 0.5f - 5 * s);
     addChild(menu, 2);
     crossButton = button;
 }
