@@ -21,11 +21,6 @@ engine::Weak<QuitPromoPanel> openPanel;
 
 engine::Director& director() { return engine::Runtime::current().director(); }
 
-float deviceScale() {
-    GameApplication* app = GameApplication::sharedApplication();
-    return app ? app->deviceScale : 1.0f;
-}
-
 std::string localized(const std::string& text) {
     return LocalizationManager::sharedManager()->getLocalizedString(text);
 }

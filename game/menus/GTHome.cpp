@@ -53,7 +53,7 @@ void GTHome::loadImpression() {
 }
 
 void GTHome::loadYard() {
-    const float s = application ? application->deviceScale : 1.0f;
+    const float s = deviceScale();
     const float W = visibleSize.width, H = visibleSize.height;
     loadBackground(guardPath + "guardBGBack.png");
 
@@ -85,7 +85,7 @@ void GTHome::loadYard() {
 }
 
 void GTHome::loadHomeTopBar() {
-    const float s = application ? application->deviceScale : 1.0f;
+    const float s = deviceScale();
     engine::Sprite* bar = engine::Sprite::create(folders::glyphtaleImagesPath + "topBar.png");
     const engine::Size size = bar->contentSize();
     bar->setScale(size.width > 0 ? visibleSize.width / size.width : 1.0f, s);
@@ -94,7 +94,7 @@ void GTHome::loadHomeTopBar() {
 }
 
 void GTHome::loadTitle() {
-    const float s = application ? application->deviceScale : 1.0f;
+    const float s = deviceScale();
     engine::Label* title = createLabel("Tellosaur", folders::fontsPath + "Raleway-Medium.ttf", 70 * s);
     title->setDimensions({visibleSize.width - 30 * s, 100 * s});
     title->setColor(engine::colors::white);
@@ -108,7 +108,7 @@ void GTHome::loadTitle() {
 }
 
 void GTHome::loadPlayButton() {
-    const float s = application ? application->deviceScale : 1.0f;
+    const float s = deviceScale();
     engine::MenuItem* button = createButton(folders::glyphtaleImagesPath + "btn-play.png");
     button->setScale(s);
     button->setTag(1);
@@ -126,7 +126,7 @@ void GTHome::loadPlayButton() {
 }
 
 void GTHome::loadSettingButton() {
-    const float s = application ? application->deviceScale : 1.0f;
+    const float s = deviceScale();
     engine::MenuItem* button = createButton(folders::glyphtaleImagesPath + "Button/btn-settings.png");
     button->setScale(s * 0.85f);
     button->setTag(1);

@@ -26,7 +26,7 @@ bool GTPausePanel::init() {
 void GTPausePanel::loadHomeButton() {
     const float W = visibleSize.width, H = visibleSize.height;
     homeButton = menuButtons::addAlone(
-        this, createButton(menuButtons::buttonFolder() + "btn-home.png"), buttonScale * menuButtons::deviceScale(), 6,
+        this, createButton(menuButtons::buttonFolder() + "btn-home.png"), buttonScale * deviceScale(), 6,
         [&](float) {
             return engine::Vec2{W * 0.5f, H * 0.5f};
         },
@@ -34,7 +34,7 @@ void GTPausePanel::loadHomeButton() {
 }
 
 void GTPausePanel::loadLevelButton() {
-    const float s = menuButtons::deviceScale(), H = visibleSize.height;
+    const float s = deviceScale(), H = visibleSize.height;
     levelButton = menuButtons::addAlone(
         this, createButton(menuButtons::buttonFolder() + "btn-level.png"), buttonScale * s, 6,
         [&](float halfWidth) {
@@ -44,7 +44,7 @@ void GTPausePanel::loadLevelButton() {
 }
 
 void GTPausePanel::loadPlayButton() {
-    const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
+    const float s = deviceScale(), W = visibleSize.width, H = visibleSize.height;
     playButton = menuButtons::addAlone(
         this, createButton(menuButtons::buttonFolder() + "btn-play.png"), buttonScale * s, 6,
         [&](float halfWidth) {
@@ -54,7 +54,7 @@ void GTPausePanel::loadPlayButton() {
 }
 
 void GTPausePanel::loadMusicButton() {
-    const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
+    const float s = deviceScale(), W = visibleSize.width, H = visibleSize.height;
     musicButton = menuButtons::addAlone(
         this, menuButtons::create(menuButtons::music, sound::isMusicOn()), buttonScale * s, 2,
         [&](float) {
@@ -64,7 +64,7 @@ void GTPausePanel::loadMusicButton() {
 }
 
 void GTPausePanel::loadSoundButton() {
-    const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
+    const float s = deviceScale(), W = visibleSize.width, H = visibleSize.height;
     soundButton = menuButtons::addAlone(
         this, menuButtons::create(menuButtons::sound, sound::isSoundOn()), buttonScale * s, 2,
         [&](float) {
@@ -74,7 +74,7 @@ void GTPausePanel::loadSoundButton() {
 }
 
 void GTPausePanel::loadbtnClosePausePanelButton() {
-    const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
+    const float s = deviceScale(), W = visibleSize.width, H = visibleSize.height;
     closeButton = menuButtons::addAlone(
         this, createButton(menuButtons::buttonFolder() + "btn-cross.png"), buttonScale * s, 6,
         [&](float halfWidth) {

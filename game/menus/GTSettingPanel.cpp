@@ -20,7 +20,7 @@ bool GTSettingPanel::init() {
 }
 
 void GTSettingPanel::loadVibrationButton() {
-    const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
+    const float s = deviceScale(), W = visibleSize.width, H = visibleSize.height;
     vibrationButton = menuButtons::addAlone(
         this, menuButtons::create(menuButtons::vibration, GlyphtalePanel::isVibrateEnabled()), buttonScale * s, 6,
         [&](float halfWidth) {
@@ -30,7 +30,7 @@ void GTSettingPanel::loadVibrationButton() {
 }
 
 void GTSettingPanel::loadMusicButton() {
-    const float s = menuButtons::deviceScale(), H = visibleSize.height;
+    const float s = deviceScale(), H = visibleSize.height;
     musicButton = menuButtons::addAlone(
         this, menuButtons::create(menuButtons::music, sound::isMusicOn()), buttonScale * s, 2,
         [&](float halfWidth) {
@@ -40,7 +40,7 @@ void GTSettingPanel::loadMusicButton() {
 }
 
 void GTSettingPanel::loadSoundButton() {
-    const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
+    const float s = deviceScale(), W = visibleSize.width, H = visibleSize.height;
     soundButton = menuButtons::addAlone(
         this, menuButtons::create(menuButtons::sound, sound::isSoundOn()), buttonScale * s, 2,
         [&](float) {
@@ -50,7 +50,7 @@ void GTSettingPanel::loadSoundButton() {
 }
 
 void GTSettingPanel::loadbtnClosePausePanelButton() {
-    const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
+    const float s = deviceScale(), W = visibleSize.width, H = visibleSize.height;
     closeButton = menuButtons::addAlone(
         this, createButton(menuButtons::buttonFolder() + "btn-cross.png"), buttonScale * s, 6,
         [&](float halfWidth) {

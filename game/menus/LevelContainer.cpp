@@ -34,7 +34,7 @@ bool LevelContainer::init() {
 }
 
 void LevelContainer::loadInitialVariable() {
-    const float s = application ? application->deviceScale : 1.0f;
+    const float s = deviceScale();
     firstCellNumber = 1;
     pageCount = 15;
     cellCount = 130;
@@ -60,7 +60,7 @@ engine::Sprite* LevelContainer::getSpriteByNumber(int n) {
 }
 
 void LevelContainer::loadScrollView() {
-    const float s = application ? application->deviceScale : 1.0f;
+    const float s = deviceScale();
     const float W = visibleSize.width, H = visibleSize.height;
     const engine::Size page = cellSizeOfScrollView();
     const float margin = W * 0.5f - page.width * 0.5f;

@@ -3,7 +3,6 @@
 
 #include "engine/core/Log.h"
 #include "game/app/Constants.h"
-#include "game/app/GameApplication.h"
 #include "game/app/Sound.h"
 #include "game/puzzle/GlyphtalePanel.h"
 #include "game/ui/StorePanel.h"
@@ -30,11 +29,6 @@ engine::MenuItem* addAlone(StorePanel* panel, engine::MenuItem* button, float sc
     menu->setPosition(place(button->contentSize().width * 0.5f * button->scaleX()));
     panel->addChild(menu, zOrder);
     return button;
-}
-
-float deviceScale() {
-    GameApplication* app = GameApplication::sharedApplication();
-    return app ? app->deviceScale : 1.0f;
 }
 
 engine::MenuItem* create(const Pictures& pictures, bool on) {

@@ -29,8 +29,6 @@ const std::string& buttonFolder();
 engine::MenuItem* addAlone(StorePanel* panel, engine::MenuItem* button, float scale, int zOrder,
                            const std::function<engine::Vec2(float halfWidth)>& place,
                            engine::MenuItem::Callback callback);
-// The device scale factor.
-float deviceScale();
 
 // A button showing `on` (normal) and the other state (pressed).
 engine::MenuItem* create(const Pictures& pictures, bool on);

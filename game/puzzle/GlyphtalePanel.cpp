@@ -68,7 +68,7 @@ bool GlyphtalePanel::init() {
     engine::log("Current level %d total Level %d\n", levelIndex, lastLevelIndex);
     if (firstPlayableLevel(0) < 0) {
         // No level at all: say so, lay out nothing, and leave the way home open.
-        float s = application ? application->deviceScale : 1.0f;
+        float s = deviceScale();
         engine::Label* label = createLabel(noLevelsText, folders::fontsPath + "Raleway-Medium.ttf", s * 40);
         label->setColor(engine::colors::white);
         label->setOutline({0, 0, 0, 255}, 3);
@@ -187,7 +187,7 @@ void GlyphtalePanel::loadLevel(int index) {
         return;
     levelIndex = index;
     const auto entry = static_cast<std::size_t>(index);
-    const float s = application ? application->deviceScale : 1.0f;
+    const float s = deviceScale();
     const std::string& finalWord = finalWordLists[entry].front();
 
     finalWordLength = static_cast<int>(finalWord.size());
@@ -238,7 +238,7 @@ bool GlyphtalePanel::onTouchBegan(engine::Touch& touch) {
         LetterBox* box = cursorBox();
         if (guided && box && !wordPending && guided->boundingBox().contains(point)) {
             guided->moveToPoint(box->position());
-            const float s = application ? application->deviceScale : 1.0f;
+            const float s = deviceScale();
             if (tutorialIndex == count - 1) {
                 tutorialIndex = count;
                 if (tutorialHand) {
@@ -471,7 +471,7 @@ void GlyphtalePanel::loadFinalWordFoundAction() {
 
 void GlyphtalePanel::loadAlreadyFoundLabel() {
     if (GameApplication::isContainObject(this, alreadyFoundLabel.get())) alreadyFoundLabel->removeFromParent(true);
-    const float s = application ? application->deviceScale : 1.0f;
+    const float s = deviceScale();
     const float boxHeight = !boxes.empty() && boxes.front() ? boxes.front()->contentSize().height * s * 1.3f : 0;
     engine::Label* label = createLabel(alreadyFoundText, folders::fontsPath + "Marker_Felt.ttf", s * 40);
     label->setDimensions({visibleSize.width, s * 45});
@@ -488,7 +488,7 @@ void GlyphtalePanel::loadAlreadyFoundLabel() {
 
 void GlyphtalePanel::loadLabelBlowUp() {
     engine::log("blow up label");
-    const float s = application ? application->deviceScale : 1.0f;
+    const float s = deviceScale();
     engine::Label* label = createLabel(blowUpText, folders::fontsPath + "Raleway-Medium.ttf", s * 35);
     label->setDimensions({visibleSize.width - s * 50, s * 150});
     label->setColor(engine::colors::black);

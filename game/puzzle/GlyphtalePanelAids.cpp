@@ -35,8 +35,6 @@ const char* const sideMenuName = "hintPanel";
 std::string picture(const std::string& file) { return folders::glyphtaleImagesPath + file; }
 std::string font(const char* file) { return folders::fontsPath + file; }
 
-float scaleOf(const GameApplication* app) { return app ? app->deviceScale : 1.0f; }
-
 engine::Label* outlinedLabel(const std::string& text, const std::string& fontFile, float size, engine::Color3 color,
                              bool bold, engine::Color3 outline, float outlineWidth) {
     engine::Label* label = StorePanel::createLabel(text, fontFile, size);
@@ -64,7 +62,7 @@ void logLetters(const char* prefix, const std::vector<engine::Weak<Letter>>& til
 // --- coins ---
 
 void GlyphtalePanel::loadCoinBar() {
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     engine::Sprite* bar = engine::Sprite::create(picture("Button/btn-CoinBar.png"));
     bar->setScale(s);
     engine::Size size = bar->contentSize();
@@ -94,7 +92,7 @@ void GlyphtalePanel::addCoins(int amount) {
 
 void GlyphtalePanel::flyCoin(engine::Vec2 from, int coins) {
     if (!coinBarLoaded || !coinIcon) return;
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     engine::Sprite* coin = engine::Sprite::create(picture("Button/btn-coin.png"));
     coin->setScale(s * 0.5f);
     coin->setPosition(from);
@@ -104,7 +102,7 @@ void GlyphtalePanel::flyCoin(engine::Vec2 from, int coins) {
 }
 
 void GlyphtalePanel::loadCoinVideoButton() {
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     engine::MenuItem* button = createButton(picture("Button/btn-coinViewAd.png"));
     button->setScale(s * 0.8f);
     button->setTag(buttonTag);
@@ -139,7 +137,7 @@ void GlyphtalePanel::loadCoinVideoReward() {
 // --- the hint button and revealed letters ---
 
 void GlyphtalePanel::loadHintPanelButton() {
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     engine::MenuItem* button = createButton(picture("Button/btn-Hints_normal.png"));
     button->setScale(s * 0.8f);
     button->setTag(buttonTag);
@@ -171,7 +169,7 @@ void GlyphtalePanel::loadHintPanelButtonCallback(engine::MenuItem*) {
     }
     int hints = getHintNumber();
     if (hints < 1) {
-        const float s = scaleOf(application);
+        const float s = deviceScale();
         engine::Label* label = outlinedLabel("You have no Available hint.", font("Raleway-Medium.ttf"), s * 35,
                                              engine::colors::white, true, engine::colors::white, 3);
         label->setDimensions({visibleSize.width - s * 50, s * 150});
@@ -301,7 +299,7 @@ void GlyphtalePanel::animateHintButton() {
     engine::MenuItem* button = hintButton.get();
     if (!menu || !GameApplication::isContainObject(this, menu)) return;
     invalidAttempts = 0;
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     float half = button ? scaledSize(button).width * 0.5f : 0;
     engine::Vec2 rest{visibleSize.width - half, visibleSize.height * 0.5f - s * 25};
     engine::Vec2 from = menu->position();
@@ -312,7 +310,7 @@ void GlyphtalePanel::animateHintButton() {
 
 void GlyphtalePanel::loadBombButton() {
     if (removableCount <= 0) return;
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     engine::MenuItem* button = createButton(picture("bomb-circle.png"));
     button->setScale(s * 0.6f);
     button->setTag(buttonTag);
@@ -359,7 +357,7 @@ void GlyphtalePanel::loadBombPrice() {
 }
 
 void GlyphtalePanel::staticBombButtonCallBack(engine::MenuItem*) {
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     engine::MenuItem* button = bombButton.get();
 
     // One free bomb fewer on the label; the price once none is left.
@@ -462,7 +460,7 @@ void GlyphtalePanel::loadBombAnimation() {
         bomb->runAction(actions::sequence({grow, actions::reverse(grow)}));
     }
     if (engine::ParticleSystem* burst = engine::ParticleSystem::create(picture("bombAnimation.plist"))) {
-        burst->setScale(scaleOf(application));
+        burst->setScale(deviceScale());
         burst->setPosition(menu->position());
         burst->setAutoRemoveOnFinish(true);
         addChild(burst, 2);
@@ -470,7 +468,7 @@ void GlyphtalePanel::loadBombAnimation() {
 }
 
 void GlyphtalePanel::loadBombImpression() {
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     const float w = visibleSize.width, h = visibleSize.height;
     auto tutorialLabel = [&](const char* text, float y) {
         engine::Label* label = outlinedLabel(text, font("Raleway-Medium.ttf"), s * 40, engine::colors::white, true,
@@ -499,7 +497,7 @@ void GlyphtalePanel::loadBombImpression() {
 
 void GlyphtalePanel::loadRearrangeButton() {
     if (levelIndex < firstShuffleLevel) return;
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     engine::MenuItem* button = createButton(picture("rearrange.png"));
     button->setScale(s * 0.8f);
     button->setTag(buttonTag);
@@ -515,7 +513,7 @@ void GlyphtalePanel::loadRearrangeButton() {
 void GlyphtalePanel::staticRearrangeButtonCallBack(engine::MenuItem*) {
     touchedThisFrame = true;
     stopRepeatingHint();
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     if (engine::MenuItem* button = shuffleButton.get())
         button->runAction(actions::sequence({actions::scaleTo(0.15f, s * 0.55f), actions::scaleTo(0.15f, s * 0.8f)}));
 

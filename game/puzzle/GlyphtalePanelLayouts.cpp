@@ -4,15 +4,12 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "game/app/GameApplication.h"
 #include "game/puzzle/GlyphtalePanel.h"
 #include "game/puzzle/Layout.h"
 #include "game/puzzle/Letter.h"
 #include "game/puzzle/LetterBox.h"
 
 namespace {
-
-float deviceScaleOf(const GameApplication* app) { return app ? app->deviceScale : 1.0f; }
 
 std::string letterLine(const std::vector<engine::Weak<Letter>>& tiles) {
     std::string line;
@@ -32,7 +29,7 @@ void applyLayout(GlyphtalePanel& panel, int style, bool spinIn) {
     for (const auto& weak : panel.layoutList)
         if (Letter* tile = weak.get()) tiles.push_back(tile);
     if (tiles.empty()) return;
-    const float s = deviceScaleOf(panel.application);
+    const float s = StorePanel::deviceScale();
     const engine::Size tileSize = scaledSize(tiles.front());
     std::vector<engine::Vec2> positions = layout::tilePositions(style, static_cast<int>(tiles.size()), tileSize.width,
                                                                 tileSize.height, panel.visibleSize, s);
@@ -52,8 +49,8 @@ void applyLayout(GlyphtalePanel& panel, int style, bool spinIn) {
 void GlyphtalePanel::rePositionLetterBoxs() {
     if (boxes.empty() || !boxes.front()) return;
     const engine::Size boxSize = scaledSize(boxes.front().get());
-    std::vector<engine::Vec2> centres = layout::answerRow(static_cast<int>(boxes.size()), boxSize.width, boxSize.height,
-                                                          visibleSize, deviceScaleOf(application));
+    std::vector<engine::Vec2> centres =
+        layout::answerRow(static_cast<int>(boxes.size()), boxSize.width, boxSize.height, visibleSize, deviceScale());
     for (std::size_t i = 0; i < boxes.size(); ++i)
         if (LetterBox* box = boxes[i].get()) box->setPosition(centres[i]);
 }

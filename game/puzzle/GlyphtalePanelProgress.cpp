@@ -24,8 +24,6 @@ constexpr int storyLevels = 2;
 
 std::string picture(const std::string& file) { return folders::glyphtaleImagesPath + file; }
 
-float scaleOf(const GameApplication* app) { return app ? app->deviceScale : 1.0f; }
-
 engine::Label* boldBlackLabel(const std::string& text, float size) {
     engine::Label* label = StorePanel::createLabel(text, folders::fontsPath + "Raleway-Medium.ttf", size);
     label->setBold(true);
@@ -40,7 +38,7 @@ engine::Vec2 centreOf(const engine::Node* node) {
 }  // namespace
 
 void GlyphtalePanel::loadTopBar() {
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     engine::Sprite* bar = engine::Sprite::create(picture("topBar.png"));
     float width = bar->contentSize().width;
     bar->setScale(width > 0 ? visibleSize.width / width : 1.0f, s);
@@ -49,7 +47,7 @@ void GlyphtalePanel::loadTopBar() {
 }
 
 void GlyphtalePanel::loadDayBar() {
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     engine::Sprite* bar = engine::Sprite::create(picture("day-bar.png"));
     bar->setScale(s);
     bar->setPosition(visibleSize.width * 0.5f,
@@ -115,7 +113,7 @@ void GlyphtalePanel::loadDayCompletedSprite() {
     }
     engine::log("Load Day Completed Sprite");
 
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     const float w = visibleSize.width, h = visibleSize.height;
     engine::Sprite* glow = engine::Sprite::create(picture("complete-glow.png"));
     glow->setScale(s);
@@ -134,7 +132,7 @@ void GlyphtalePanel::loadDayCompletedSprite() {
 }
 
 void GlyphtalePanel::loadContinueButton() {
-    const float s = scaleOf(application);
+    const float s = deviceScale();
     engine::MenuItem* button = createButton(picture("Button/btn-continue.png"));
     button->setScale(s);
     button->setTag(1);

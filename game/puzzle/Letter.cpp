@@ -11,18 +11,16 @@
 #include "engine/scene/Animation.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/Constants.h"
-#include "game/app/GameApplication.h"
 #include "game/app/Sound.h"
 #include "game/puzzle/GlyphtalePanel.h"
 #include "game/puzzle/LetterBox.h"
+#include "game/ui/StorePanel.h"
 
 namespace actions = engine::actions;
 
 namespace {
 
 constexpr float bounceHeight = 15;
-
-float scaleOf(const GameApplication* app) { return app ? app->deviceScale : 1.0f; }
 
 // The panel the tile plays on: its parent when that is a puzzle panel, else the latest one.
 GlyphtalePanel* panelOf(const Letter* tile) {
@@ -48,7 +46,6 @@ Letter* Letter::createOnlyLetter(char letter) {
 
 bool Letter::init(char c, bool isRemovable) {
     if (!engine::Sprite::init()) return false;
-    application = GameApplication::sharedApplication();
     letter = c;
     removable = isRemovable;
     toggled = false;
@@ -61,7 +58,6 @@ bool Letter::init(char c, bool isRemovable) {
 
 bool Letter::initOnlyLetter(char c) {
     if (!engine::Sprite::init()) return false;
-    application = GameApplication::sharedApplication();
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     imagePath = folders::glyphtaleImagesPath + "Alphabet/" + upper(c) + ".png";
     engine::Sprite* picture = engine::Sprite::create(imagePath);
@@ -90,7 +86,7 @@ void Letter::setLetter() {
 void Letter::moveToPoint(engine::Vec2 target) {
     GlyphtalePanel* panel = panelOf(this);
     if (!panel) return;
-    const float s = scaleOf(application);
+    const float s = StorePanel::deviceScale();
     auto& boxes = panel->boxes;
     const int boxCount = static_cast<int>(boxes.size());
     auto box = [&](int i) -> LetterBox* {
@@ -151,7 +147,7 @@ void Letter::moveToPoint(engine::Vec2 target) {
 void Letter::moveToInitialPoint() {
     toggled = false;
     boxIndex = -1;
-    setScale(scaleOf(application));
+    setScale(StorePanel::deviceScale());
     setPosition(initialPoint);
 }
 
@@ -211,7 +207,7 @@ std::vector<engine::TimedAction*> bounce(float s) {
 void Letter::wordNotValidActionForLetter() {
     if (!toggled) return;
     loadRedBack();
-    const float s = scaleOf(application);
+    const float s = StorePanel::deviceScale();
     std::vector<engine::TimedAction*> steps = bounce(s);
     steps.push_back(actions::delay(0.05f));
     steps.push_back(actions::call([this] {
@@ -224,7 +220,7 @@ void Letter::wordNotValidActionForLetter() {
 void Letter::wordAlreadyFoundActionForLetter() {
     if (!toggled) return;
     loadYellowBack();
-    const float s = scaleOf(application);
+    const float s = StorePanel::deviceScale();
     engine::TimedAction* up = actions::moveBy(0.2f, {0, bounceHeight * s});
     runAction(
         actions::sequence({up, actions::delay(0.2f), actions::reverse(up), actions::delay(0.05f), actions::call([this] {
@@ -237,7 +233,7 @@ void Letter::otherWordFoundActionForLetter() {
     engine::log("other action for %c toggle %d\n", letter, toggled ? 1 : 0);
     if (!toggled) return;
     loadYellowBack();
-    const float s = scaleOf(application);
+    const float s = StorePanel::deviceScale();
     std::vector<engine::TimedAction*> steps = bounce(s);
     steps.push_back(actions::delay(0.05f));
     steps.push_back(actions::call([this] {
@@ -273,7 +269,7 @@ void Letter::loadFinalWordFoundActionForLetter() {
 }
 
 void Letter::loadHintAction() {
-    const float s = scaleOf(application);
+    const float s = StorePanel::deviceScale();
     engine::TimedAction* wiggle = actions::sequence({
         actions::spawn({actions::scaleTo(0.2f, s * 1.1f), actions::rotateTo(0.12f, -30)}),
         actions::rotateTo(0.12f, 30),
@@ -294,7 +290,7 @@ void Letter::loadBombAction() {
 }
 
 void Letter::loadShuffleAction() {
-    const float s = scaleOf(application);
+    const float s = StorePanel::deviceScale();
     engine::Size window = engine::Runtime::current().director().frameSize();
     float h = contentSize().height * scaleY();
     engine::Vec2 target = position();

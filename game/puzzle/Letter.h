@@ -11,8 +11,6 @@
 #include "engine/core/Weak.h"
 #include "engine/scene/Sprite.h"
 
-class GameApplication;
-
 class Letter : public engine::Sprite {
 public:
     static Letter* create(char letter, bool removable);
@@ -49,7 +47,6 @@ public:
     void loadSoundMoveOn();
     void loadSoundMoveOff();
 
-    GameApplication* application = nullptr;
     char letter = 'A';
     std::string imagePath;
     engine::Weak<engine::Sprite> letterSprite;

@@ -6,7 +6,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Runtime.h"
 #include "game/app/Constants.h"
-#include "game/app/GameApplication.h"
+#include "game/ui/StorePanel.h"
 
 namespace actions = engine::actions;
 
@@ -14,7 +14,6 @@ LetterBox* LetterBox::create() { return engine::createObject<LetterBox>(); }
 
 bool LetterBox::init() {
     if (!engine::Sprite::init()) return false;
-    application = GameApplication::sharedApplication();
     blinking = false;
     setBox();
     loadLine();
@@ -60,7 +59,7 @@ void LetterBox::stopLineBlinking() {
 }
 
 void LetterBox::wordNotValidForBox() {
-    const float s = application ? application->deviceScale : 1.0f;
+    const float s = StorePanel::deviceScale();
     float rowY = engine::Runtime::current().director().safeArea().size.height * 0.5f + contentSize().height * scaleY();
     float x = positionX();
     runAction(actions::sequence({actions::moveTo(0.2f, {x, rowY + 15 * s}), actions::moveTo(0.2f, {x, rowY}),

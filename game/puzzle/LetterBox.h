@@ -5,8 +5,6 @@
 #include "engine/core/Weak.h"
 #include "engine/scene/Sprite.h"
 
-class GameApplication;
-
 class LetterBox : public engine::Sprite {
 public:
     static LetterBox* create();
@@ -21,7 +19,6 @@ public:
     void otherWordAlreadyFoundActionForBox();
     void loadFinalWordFoundActionForBox();
 
-    GameApplication* application = nullptr;
     engine::Weak<engine::Sprite> boxSprite;
     engine::Weak<engine::Sprite> lineSprite;
     bool blinking = false;

@@ -41,8 +41,7 @@ struct Frame {
 };
 
 Frame frameOf(const GlyphtalePanel& panel) {
-    return {panel.visibleSize.width, panel.visibleSize.height,
-            panel.application ? panel.application->deviceScale : 1.0f};
+    return {panel.visibleSize.width, panel.visibleSize.height, StorePanel::deviceScale()};
 }
 
 using Placement = engine::Vec2 (*)(const Frame&, engine::Size);

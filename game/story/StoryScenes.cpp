@@ -44,10 +44,7 @@ engine::Vec2 halfDrawn(const engine::Node* node) {
 class Stage {
 public:
     explicit Stage(GlyphtalePanel& panel)
-        : W(panel.visibleSize.width),
-          H(panel.visibleSize.height),
-          s(panel.application ? panel.application->deviceScale : 1.0f),
-          panel_(panel) {}
+        : W(panel.visibleSize.width), H(panel.visibleSize.height), s(StorePanel::deviceScale()), panel_(panel) {}
 
     // The panel's width and height and the device scale.
     const float W, H, s;

@@ -13,10 +13,6 @@
 
 namespace {
 engine::Director& director() { return engine::Runtime::current().director(); }
-float deviceScale() {
-    GameApplication* app = GameApplication::sharedApplication();
-    return app ? app->deviceScale : 1.0f;
-}
 }  // namespace
 
 AlertView* AlertView::create(const std::string& title, const std::string& message, AlertViewDelegate* delegate) {
@@ -24,7 +20,7 @@ AlertView* AlertView::create(const std::string& title, const std::string& messag
 }
 
 bool AlertView::init(const std::string& title, const std::string& message, AlertViewDelegate* delegate) {
-    const float s = deviceScale();
+    const float s = StorePanel::deviceScale();
     viewSize = director().frameSize();
     viewSize = director().safeArea().size;
     titleText = title;
@@ -77,7 +73,7 @@ bool AlertView::init(const std::string& title, const std::string& message, Alert
 
 void AlertView::addButtonWithTitle(const std::string& title) {
     if (!buttonMenu) return;
-    const float s = deviceScale();
+    const float s = StorePanel::deviceScale();
     engine::MenuItem* button = StorePanel::createButton(folders::buttonPath + "btn-alert-view.png");
     button->setScale(s);
     button->setCallback([this](engine::MenuItem* item) { buttonCallBack(item); });
@@ -98,7 +94,7 @@ void AlertView::addButtonWithTitle(const std::string& title) {
 
 void AlertView::show() {
     if (buttonTitles.empty()) addButtonWithTitle("OK");
-    if (buttonMenu) buttonMenu->alignItemsHorizontally(25 * deviceScale());
+    if (buttonMenu) buttonMenu->alignItemsHorizontally(25 * StorePanel::deviceScale());
     GameApplication* app = GameApplication::sharedApplication();
     if (app && app->gameHud) app->gameHud->addChild(this, zOrder);
 }
@@ -106,7 +102,7 @@ void AlertView::show() {
 void AlertView::loadCrossButton() { loadCrossButton(folders::buttonPath + "btn-cross-normal.png"); }
 
 void AlertView::loadCrossButton(const std::string& picture) {
-    const float s = deviceScale();
+    const float s = StorePanel::deviceScale();
     engine::MenuItem* cross = StorePanel::createButton(picture);
     cross->setScale(s);
     cross->setCallback([this](engine::MenuItem* item) { crossCallBack(item); });

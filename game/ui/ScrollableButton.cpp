@@ -5,15 +5,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Texture.h"
-#include "game/app/GameApplication.h"
 #include "game/ui/StorePanel.h"
-
-namespace {
-float deviceScale() {
-    GameApplication* app = GameApplication::sharedApplication();
-    return app ? app->deviceScale : 1.0f;
-}
-}  // namespace
 
 ScrollableButton* ScrollableButton::create(const std::string& image) { return create(image, image); }
 
@@ -139,7 +131,7 @@ bool ScrollableButton::handleBegan(engine::Touch& touch) {
 
 void ScrollableButton::handleMoved(engine::Touch& touch) {
     // One move event's step counts, not the distance from where the touch began.
-    if (touch.location().distance(touch.previousLocation()) < 10 * deviceScale()) return;
+    if (touch.location().distance(touch.previousLocation()) < 10 * StorePanel::deviceScale()) return;
     if (!touchMoved) showNormal();
     touchMoved = true;
     dropPress();

@@ -16,13 +16,14 @@ const std::string greyShader = "fxShader_GrayScale";
 const std::string plainShader = "fxShader_resetShader";
 
 engine::Director& director() { return engine::Runtime::current().director(); }
-float deviceScale() {
-    GameApplication* app = GameApplication::sharedApplication();
-    return app ? app->deviceScale : 1.0f;
-}
 }  // namespace
 
 StorePanel* StorePanel::create() { return engine::createObject<StorePanel>(); }
+
+float StorePanel::deviceScale() {
+    const GameApplication* app = GameApplication::sharedApplication();
+    return app ? app->deviceScale : 1.0f;
+}
 
 bool StorePanel::init() {
     application = GameApplication::sharedApplication();

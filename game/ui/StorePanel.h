@@ -18,6 +18,9 @@ class GameApplication;
 class StorePanel : public engine::Node {
 public:
     static StorePanel* create();
+    // The device scale factor every size and offset of the game is multiplied by (1 before the
+    // application exists).
+    static float deviceScale();
     // The plain panel, with no touch listener.
     bool init() override;
     // `init`, then a listener that claims every touch.
