@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/runtime/Runtime.h"
 #include "engine/services/SettingsStore.h"
 #include "game/ads/AdMobController.h"
 #include "game/ads/FBAN.h"
@@ -15,6 +14,7 @@
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
 #include "game/app/StoredCounters.h"
+#include "game/app/StoredSettings.h"
 #include "game/puzzle/GlyphtalePanel.h"
 #include "game/services/ZEMAFirebase.h"
 #include "game/services/ZEMAFirebaseManager.h"
@@ -35,29 +35,27 @@ void event(const std::string& name, const std::string& parameter, const std::str
     ZEMAFirebaseManager::sharedManager()->sendAnalyticsEvent(name, parameter, value, 0);
 }
 
-engine::SettingsStore* store() { return engine::Runtime::current().settings(); }
-
 int storedInt(const char* key) {
-    engine::SettingsStore* settings = store();
+    engine::SettingsStore* settings = storedSettings::store();
     return settings ? settings->getInt(key) : 0;
 }
 
 void storeInt(const char* key, int value) {
-    if (engine::SettingsStore* settings = store()) {
+    if (engine::SettingsStore* settings = storedSettings::store()) {
         settings->setInt(key, value);
         settings->flush();
     }
 }
 
 void storeBool(const char* key, bool value) {
-    if (engine::SettingsStore* settings = store()) {
+    if (engine::SettingsStore* settings = storedSettings::store()) {
         settings->setBool(key, value);
         settings->flush();
     }
 }
 
 bool storedBool(const char* key) {
-    engine::SettingsStore* settings = store();
+    engine::SettingsStore* settings = storedSettings::store();
     return settings && settings->getBool(key);
 }
 

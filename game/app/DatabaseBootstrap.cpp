@@ -11,6 +11,7 @@
 #include "engine/services/SettingsStore.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
+#include "game/app/StoredSettings.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ sqlite3* openDatabase(const std::string& path) {
 }  // namespace
 
 std::string GameApplication::getUserDomain() const {
-    engine::SettingsStore* store = engine::Runtime::current().settings();
+    engine::SettingsStore* store = storedSettings::store();
     int domain = store ? store->getInt(storeKeys::userDomainId) : 0;
     return domain == 1 || domain == 3 ? "A" : "B";
 }

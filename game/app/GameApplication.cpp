@@ -11,6 +11,7 @@
 #include "game/app/Constants.h"
 #include "game/app/GameNode.h"
 #include "game/app/Sound.h"
+#include "game/app/StoredSettings.h"
 #include "game/services/ZEMAFirebase.h"
 #include "game/services/ZEMAFirebaseManager.h"
 #include "game/services/ZEMATenjin.h"
@@ -18,7 +19,6 @@
 namespace {
 GameApplication* shared = nullptr;
 
-engine::SettingsStore* settings() { return engine::Runtime::current().settings(); }
 }  // namespace
 
 GameApplication::GameApplication() { shared = this; }
@@ -78,7 +78,7 @@ void GameApplication::initializeOthers() {
     ZEMATenjin::initTenjin(Config::sharedManager() ? Config::sharedManager()->tenjinApiKey() : std::string{});
 
     auto identity = [](const char* key) {
-        std::string value = settings() ? settings()->getString(key) : std::string{};
+        std::string value = storedSettings::store() ? storedSettings::store()->getString(key) : std::string{};
         return value.empty() ? std::string("0") : value;
     };
     deviceOsVersion = identity(storeKeys::deviceOsVersion);
@@ -93,7 +93,7 @@ void GameApplication::initializeOthers() {
 
     ZEMAFirebaseManager::sharedManager()->sendAnalyticsEvent("GameApplication", "Start_Game", "label_0", 10);
 
-    if (engine::SettingsStore* store = settings()) {
+    if (engine::SettingsStore* store = storedSettings::store()) {
         // A reward that was pending when the program last stopped is dropped.
         store->setBool(storeKeys::isAdWatchCompleted, false);
         store->setInt(storeKeys::watchAdRewardAmount, 0);

@@ -6,21 +6,21 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/SettingsStore.h"
 #include "game/app/Constants.h"
+#include "game/app/StoredSettings.h"
 
 namespace sound {
 
 namespace {
 
 engine::AudioEngine* audio() { return engine::Runtime::current().audio(); }
-engine::SettingsStore* store() { return engine::Runtime::current().settings(); }
 
 bool storedChoice(const char* key) {
-    engine::SettingsStore* settings = store();
+    engine::SettingsStore* settings = storedSettings::store();
     return !settings || settings->getBool(key, true);
 }
 
 void storeChoice(const char* key, bool on) {
-    if (engine::SettingsStore* settings = store()) {
+    if (engine::SettingsStore* settings = storedSettings::store()) {
         settings->setBool(key, on);
         settings->flush();
     }

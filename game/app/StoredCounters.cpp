@@ -5,14 +5,12 @@
 #include <cstdint>
 
 #include "engine/core/Log.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/services/SettingsStore.h"
+#include "game/app/StoredSettings.h"
 
 namespace storedCounters {
 
 namespace {
-
-engine::SettingsStore* store() { return engine::Runtime::current().settings(); }
 
 int sane(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, 0, highest)); }
 
@@ -21,7 +19,7 @@ int sane(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(
 int saturatingAdd(int value, int amount) { return sane(std::int64_t{value} + std::int64_t{amount}); }
 
 int read(const char* key) {
-    engine::SettingsStore* settings = store();
+    engine::SettingsStore* settings = storedSettings::store();
     if (!settings) return 0;
     const int stored = settings->getInt(key);
     const int count = sane(stored);
@@ -34,7 +32,7 @@ int read(const char* key) {
 }
 
 void write(const char* key, int value) {
-    if (engine::SettingsStore* settings = store()) {
+    if (engine::SettingsStore* settings = storedSettings::store()) {
         settings->setInt(key, sane(value));
         settings->flush();
     }

@@ -8,6 +8,7 @@
 #include "engine/services/SettingsStore.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
+#include "game/app/StoredSettings.h"
 
 std::vector<std::string> GameApplication::componentsSeparatedByString(const std::string& text,
                                                                       const std::string& separators) {
@@ -88,7 +89,7 @@ bool GameApplication::isContainObject(const engine::Node* parent, const engine::
 }
 
 bool GameApplication::isTestMode() {
-    engine::SettingsStore* settings = engine::Runtime::current().settings();
+    engine::SettingsStore* settings = storedSettings::store();
     if (!settings) return false;
     return toLowerString(settings->getString(storeKeys::profileName)) == "quenor-test";
 }

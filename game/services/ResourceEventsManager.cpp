@@ -5,20 +5,18 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/runtime/Runtime.h"
 #include "engine/services/SettingsStore.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
+#include "game/app/StoredSettings.h"
 #include "game/services/ZEMANetworking.h"
 
 namespace {
 
 constexpr const char* inAppPurchaseCountKey = "totalInAppPurchaseCount";
 
-engine::SettingsStore* settings() { return engine::Runtime::current().settings(); }
-
 int settingsInt(const char* key) {
-    const engine::SettingsStore* store = settings();
+    const engine::SettingsStore* store = storedSettings::store();
     return store ? store->getInt(key) : 0;
 }
 
@@ -140,7 +138,7 @@ void ResourceEventsManager::addEventForFood(const std::string& name, const std::
 
 void ResourceEventsManager::reset(EventStore& store, const Currency& currency) {
     store = {};
-    if (engine::SettingsStore* target = settings()) {
+    if (engine::SettingsStore* target = storedSettings::store()) {
         target->setString(currency.settingsKey, "");
         target->flush();
     }
@@ -152,7 +150,7 @@ void ResourceEventsManager::resetEvoEvent() { reset(evoEvents, evo); }
 void ResourceEventsManager::resetFoodEvent() { reset(foodEvents, food); }
 
 void ResourceEventsManager::load(EventStore& store, const Currency& currency) {
-    const engine::SettingsStore* source = settings();
+    const engine::SettingsStore* source = storedSettings::store();
     if (!source) return;
     for (const std::string& piece : explode(source->getString(currency.settingsKey), '#')) {
         std::vector<std::string> parts = explode(piece, '$');
@@ -161,7 +159,7 @@ void ResourceEventsManager::load(EventStore& store, const Currency& currency) {
 }
 
 void ResourceEventsManager::reloadEvents() {
-    const engine::SettingsStore* source = settings();
+    const engine::SettingsStore* source = storedSettings::store();
     if (!source) return;
     if (!source->getString(buckEventsKey).empty()) loadAllBuckSpendEventsData();
     if (!source->getString(evoEventsKey).empty()) loadAllEvoSpendEventsData();
@@ -173,7 +171,7 @@ void ResourceEventsManager::loadAllEvoSpendEventsData() { load(evoEvents, evo); 
 void ResourceEventsManager::loadAllFoodSpendEventsData() { load(foodEvents, food); }
 
 void ResourceEventsManager::save(const EventStore& store, const Currency& currency) {
-    engine::SettingsStore* target = settings();
+    engine::SettingsStore* target = storedSettings::store();
     if (!target) return;
     target->setString(currency.settingsKey, storedText(store.events));
     target->flush();

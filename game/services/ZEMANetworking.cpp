@@ -14,6 +14,7 @@
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
 #include "game/app/StoredCounters.h"
+#include "game/app/StoredSettings.h"
 #include "game/services/LocalizationManager.h"
 #include "game/services/ResourceEventsManager.h"
 #include "game/services/ZEMAFirebaseManager.h"
@@ -286,8 +287,6 @@ void request(const std::string& url, std::function<void(const engine::HttpRespon
     if (engine::HttpClient* http = engine::Runtime::current().http()) http->get(url, std::move(done));
 }
 
-engine::SettingsStore* settings() { return engine::Runtime::current().settings(); }
-
 }  // namespace
 
 ZEMANetworking* ZEMANetworking::getInstance() {
@@ -316,7 +315,7 @@ reporting::ReportFacts ZEMANetworking::currentFacts() {
         facts.adsImpression = app->videoAdsShownCount;
     }
     if (const Config* config = Config::sharedManager()) facts.baseUrl = config->reportingBaseUrl;
-    if (const engine::SettingsStore* store = settings()) {
+    if (const engine::SettingsStore* store = storedSettings::store()) {
         facts.sessionStart = store->getInt(storeKeys::sessionStartTimeStamp);
         facts.sessionCount = store->getInt(storeKeys::numberOfSessionPlayed);
         facts.firstPlayTime = store->getInt(storeKeys::firstTimePlayTimeStamp);
