@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/services/SettingsStore.h"
 #include "game/ads/AdMobController.h"
 #include "game/ads/FBAN.h"
 #include "game/ads/VideoAdsDelegate.h"
@@ -35,33 +34,10 @@ void event(const std::string& name, const std::string& parameter, const std::str
     ZEMAFirebaseManager::sharedManager()->sendAnalyticsEvent(name, parameter, value, 0);
 }
 
-int storedInt(const char* key) {
-    engine::SettingsStore* settings = storedSettings::store();
-    return settings ? settings->getInt(key) : 0;
-}
-
-void storeInt(const char* key, int value) {
-    if (engine::SettingsStore* settings = storedSettings::store()) {
-        settings->setInt(key, value);
-        settings->flush();
-    }
-}
-
-void storeBool(const char* key, bool value) {
-    if (engine::SettingsStore* settings = storedSettings::store()) {
-        settings->setBool(key, value);
-        settings->flush();
-    }
-}
-
-bool storedBool(const char* key) {
-    engine::SettingsStore* settings = storedSettings::store();
-    return settings && settings->getBool(key);
-}
-
 // Seconds since the session began, as decimal text.
 std::string sessionSeconds() {
-    return std::to_string(std::int64_t{GameApplication::getTime()} - storedInt(storeKeys::sessionStartTimeStamp));
+    return std::to_string(std::int64_t{GameApplication::getTime()} -
+                          storedSettings::readInt(storeKeys::sessionStartTimeStamp));
 }
 
 std::string adStatusTag() {
@@ -184,7 +160,7 @@ bool VideoAdsManager::isVideoAdsAvailable() {
 void VideoAdsManager::showVideoAds(VideoAdsDelegate* requester) {
     if (!isVideoAdsAvailable()) return;
     delegate.reset(requester);
-    storeBool(storeKeys::isAdWatchCompleted, false);
+    storedSettings::writeBool(storeKeys::isAdWatchCompleted, false);
     switch (runningAdType) {
         case admobRewardedType:
             AdMobController::sharedManager()->showRewardAds();
@@ -211,8 +187,8 @@ void VideoAdsManager::adsClickToShow() {
 }
 
 void VideoAdsManager::reward(const std::string&, const std::string&, double amount) {
-    storeBool(storeKeys::isAdWatchCompleted, true);
-    storeInt(storeKeys::watchAdRewardAmount, static_cast<int>(amount));
+    storedSettings::writeBool(storeKeys::isAdWatchCompleted, true);
+    storedSettings::writeInt(storeKeys::watchAdRewardAmount, static_cast<int>(amount));
     event("gaeRewardVideo", "AdsShowCompleted", adStatusTag());
     event("gaeAdsShowCompleted", "0", sessionSeconds());
     report(AdFlag::ShowComplete, adStatusTag());
@@ -222,7 +198,7 @@ void VideoAdsManager::reward(const std::string&, const std::string&, double amou
 }
 
 void VideoAdsManager::loadRewardAdsComplete() {
-    if (!storedBool(storeKeys::isAdWatchCompleted)) return;
+    if (!storedSettings::readBool(storeKeys::isAdWatchCompleted)) return;
     if (!rewardDelivered) {
         if (VideoAdsDelegate* requester = delegate.get()) requester->provideContentForViewAdd(rewardedText);
         delegate.reset(nullptr);

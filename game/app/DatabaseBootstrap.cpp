@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/services/FileSystem.h"
-#include "engine/services/SettingsStore.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
 #include "game/app/StoredSettings.h"
@@ -107,8 +106,7 @@ sqlite3* openDatabase(const std::string& path) {
 }  // namespace
 
 std::string GameApplication::getUserDomain() const {
-    engine::SettingsStore* store = storedSettings::store();
-    int domain = store ? store->getInt(storeKeys::userDomainId) : 0;
+    const int domain = storedSettings::readInt(storeKeys::userDomainId);
     return domain == 1 || domain == 3 ? "A" : "B";
 }
 

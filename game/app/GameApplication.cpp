@@ -78,7 +78,7 @@ void GameApplication::initializeOthers() {
     ZEMATenjin::initTenjin(Config::sharedManager() ? Config::sharedManager()->tenjinApiKey() : std::string{});
 
     auto identity = [](const char* key) {
-        std::string value = storedSettings::store() ? storedSettings::store()->getString(key) : std::string{};
+        std::string value = storedSettings::readText(key);
         return value.empty() ? std::string("0") : value;
     };
     deviceOsVersion = identity(storeKeys::deviceOsVersion);

@@ -4,7 +4,6 @@
 
 #include "engine/runtime/Runtime.h"
 #include "engine/services/AudioEngine.h"
-#include "engine/services/SettingsStore.h"
 #include "game/app/Constants.h"
 #include "game/app/StoredSettings.h"
 
@@ -13,18 +12,6 @@ namespace sound {
 namespace {
 
 engine::AudioEngine* audio() { return engine::Runtime::current().audio(); }
-
-bool storedChoice(const char* key) {
-    engine::SettingsStore* settings = storedSettings::store();
-    return !settings || settings->getBool(key, true);
-}
-
-void storeChoice(const char* key, bool on) {
-    if (engine::SettingsStore* settings = storedSettings::store()) {
-        settings->setBool(key, on);
-        settings->flush();
-    }
-}
 
 void applySound(bool on) {
     engine::AudioEngine* a = audio();
@@ -56,11 +43,11 @@ void stopMusic() {
     if (engine::AudioEngine* a = audio()) a->stopMusic();
 }
 
-bool isMusicOn() { return storedChoice(storeKeys::musicEnable); }
-bool isSoundOn() { return storedChoice(storeKeys::soundEnable); }
+bool isMusicOn() { return storedSettings::readBool(storeKeys::musicEnable, true); }
+bool isSoundOn() { return storedSettings::readBool(storeKeys::soundEnable, true); }
 
 void setMusicOn(bool on) {
-    storeChoice(storeKeys::musicEnable, on);
+    storedSettings::writeBool(storeKeys::musicEnable, on);
     engine::AudioEngine* a = audio();
     if (!a) return;
     if (on)
@@ -70,7 +57,7 @@ void setMusicOn(bool on) {
 }
 
 void setSoundOn(bool on) {
-    storeChoice(storeKeys::soundEnable, on);
+    storedSettings::writeBool(storeKeys::soundEnable, on);
     applySound(on);
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "engine/core/Log.h"
-#include "engine/services/SettingsStore.h"
 #include "game/app/StoredSettings.h"
 
 namespace storedCounters {
@@ -19,24 +18,16 @@ int sane(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(
 int saturatingAdd(int value, int amount) { return sane(std::int64_t{value} + std::int64_t{amount}); }
 
 int read(const char* key) {
-    engine::SettingsStore* settings = storedSettings::store();
-    if (!settings) return 0;
-    const int stored = settings->getInt(key);
+    const int stored = storedSettings::readInt(key);
     const int count = sane(stored);
     if (count != stored) {
         engine::log("Stored count %s of %d is outside 0 to %d and reads as %d\n", key, stored, highest, count);
-        settings->setInt(key, count);
-        settings->flush();
+        storedSettings::writeInt(key, count);
     }
     return count;
 }
 
-void write(const char* key, int value) {
-    if (engine::SettingsStore* settings = storedSettings::store()) {
-        settings->setInt(key, sane(value));
-        settings->flush();
-    }
-}
+void write(const char* key, int value) { storedSettings::writeInt(key, sane(value)); }
 
 int add(const char* key, int amount) {
     const int total = saturatingAdd(read(key), amount);

@@ -5,7 +5,6 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Node.h"
 #include "engine/services/FileSystem.h"
-#include "engine/services/SettingsStore.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
 #include "game/app/StoredSettings.h"
@@ -89,7 +88,5 @@ bool GameApplication::isContainObject(const engine::Node* parent, const engine::
 }
 
 bool GameApplication::isTestMode() {
-    engine::SettingsStore* settings = storedSettings::store();
-    if (!settings) return false;
-    return toLowerString(settings->getString(storeKeys::profileName)) == "quenor-test";
+    return toLowerString(storedSettings::readText(storeKeys::profileName)) == "quenor-test";
 }

@@ -1,26 +1,13 @@
 // Progress.cpp: the puzzle's persisted progress, read from and written to the settings store;
 // every write is flushed at once. The counts go through the stored counters (sane range,
 // saturating sums).
-#include "engine/services/SettingsStore.h"
 #include "game/app/Constants.h"
 #include "game/app/StoredCounters.h"
 #include "game/app/StoredSettings.h"
 #include "game/puzzle/GlyphtalePanel.h"
 
-namespace {
-
-bool readBool(const char* key, bool fallback) {
-    return storedSettings::store() ? storedSettings::store()->getBool(key, fallback) : fallback;
-}
-
-void writeBool(const char* key, bool value) {
-    if (engine::SettingsStore* s = storedSettings::store()) {
-        s->setBool(key, value);
-        s->flush();
-    }
-}
-
-}  // namespace
+using storedSettings::readBool;
+using storedSettings::writeBool;
 
 int GlyphtalePanel::getLevel() { return storedCounters::read(storeKeys::glyphtaleLevel); }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/services/SettingsStore.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
 #include "game/app/StoredSettings.h"
@@ -14,11 +13,6 @@
 namespace {
 
 constexpr const char* inAppPurchaseCountKey = "totalInAppPurchaseCount";
-
-int settingsInt(const char* key) {
-    const engine::SettingsStore* store = storedSettings::store();
-    return store ? store->getInt(key) : 0;
-}
 
 // Amounts come from callers and texts from the settings: sums saturate instead of overflowing.
 template <typename T>
@@ -87,7 +81,7 @@ void ResourceEventsManager::record(EventStore& store, const Currency& currency, 
     }
     events[currency.spendTotal] = std::to_string(store.spent);
     events[currency.earnTotal] = std::to_string(store.earned);
-    events[inAppPurchaseCountKey] = std::to_string(settingsInt(inAppPurchaseCountKey));
+    events[inAppPurchaseCountKey] = std::to_string(storedSettings::readInt(inAppPurchaseCountKey));
 
     std::string& value = events[name + detail];
     value = std::to_string(saturatingAdd(storedAmount(value), std::int64_t{amount}));
@@ -105,7 +99,8 @@ void ResourceEventsManager::record(EventStore& store, const Currency& currency, 
     events["userLatestBucks"] = "0";
     if (currency.latestEntry) events[currency.latestEntry] = "0";
     events["userLevel"] = "0";
-    events[storeKeys::numberOfSessionPlayed] = std::to_string(settingsInt(storeKeys::numberOfSessionPlayed));
+    events[storeKeys::numberOfSessionPlayed] =
+        std::to_string(storedSettings::readInt(storeKeys::numberOfSessionPlayed));
     events["currentAppVersion"] = reporting::fixed(applicationVersion());
     if (leagueEntry) events["totalLeagueCompleted"] = "0";
     save(store, currency);
@@ -138,10 +133,7 @@ void ResourceEventsManager::addEventForFood(const std::string& name, const std::
 
 void ResourceEventsManager::reset(EventStore& store, const Currency& currency) {
     store = {};
-    if (engine::SettingsStore* target = storedSettings::store()) {
-        target->setString(currency.settingsKey, "");
-        target->flush();
-    }
+    storedSettings::writeText(currency.settingsKey, "");
     store.events[currency.initialEntry] = "0";
 }
 
@@ -150,20 +142,16 @@ void ResourceEventsManager::resetEvoEvent() { reset(evoEvents, evo); }
 void ResourceEventsManager::resetFoodEvent() { reset(foodEvents, food); }
 
 void ResourceEventsManager::load(EventStore& store, const Currency& currency) {
-    const engine::SettingsStore* source = storedSettings::store();
-    if (!source) return;
-    for (const std::string& piece : explode(source->getString(currency.settingsKey), '#')) {
+    for (const std::string& piece : explode(storedSettings::readText(currency.settingsKey), '#')) {
         std::vector<std::string> parts = explode(piece, '$');
         if (parts.size() >= 2) store.events.emplace(parts[0], parts[1]);
     }
 }
 
 void ResourceEventsManager::reloadEvents() {
-    const engine::SettingsStore* source = storedSettings::store();
-    if (!source) return;
-    if (!source->getString(buckEventsKey).empty()) loadAllBuckSpendEventsData();
-    if (!source->getString(evoEventsKey).empty()) loadAllEvoSpendEventsData();
-    if (!source->getString(foodEventsKey).empty()) loadAllFoodSpendEventsData();
+    if (!storedSettings::readText(buckEventsKey).empty()) loadAllBuckSpendEventsData();
+    if (!storedSettings::readText(evoEventsKey).empty()) loadAllEvoSpendEventsData();
+    if (!storedSettings::readText(foodEventsKey).empty()) loadAllFoodSpendEventsData();
 }
 
 void ResourceEventsManager::loadAllBuckSpendEventsData() { load(buckEvents, bucks); }
@@ -171,10 +159,7 @@ void ResourceEventsManager::loadAllEvoSpendEventsData() { load(evoEvents, evo); 
 void ResourceEventsManager::loadAllFoodSpendEventsData() { load(foodEvents, food); }
 
 void ResourceEventsManager::save(const EventStore& store, const Currency& currency) {
-    engine::SettingsStore* target = storedSettings::store();
-    if (!target) return;
-    target->setString(currency.settingsKey, storedText(store.events));
-    target->flush();
+    storedSettings::writeText(currency.settingsKey, storedText(store.events));
 }
 
 void ResourceEventsManager::saveAllBuckSpendEventData() { save(buckEvents, bucks); }
