@@ -111,7 +111,7 @@ void GTHome::loadPlayButton() {
     const float s = deviceScale();
     engine::MenuItem* button = createButton(folders::glyphtaleImagesPath + "btn-play.png");
     button->setScale(s);
-    button->setTag(1);
+    button->setTag(buttonTag);
     button->setCallback([this](engine::MenuItem* sender) { staticPlayButtonCallBack(sender); });
     engine::Menu* menu = engine::Menu::create({button});
     menu->alignItemsVertically(0);
@@ -129,7 +129,7 @@ void GTHome::loadSettingButton() {
     const float s = deviceScale();
     engine::MenuItem* button = createButton(folders::glyphtaleImagesPath + "Button/btn-settings.png");
     button->setScale(s * 0.85f);
-    button->setTag(1);
+    button->setTag(buttonTag);
     button->setCallback([this](engine::MenuItem* sender) { staticSettingButtonCallBack(sender); });
     engine::Menu* menu = engine::Menu::create({button});
     menu->alignItemsVertically(0);

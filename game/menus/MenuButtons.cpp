@@ -22,7 +22,7 @@ engine::MenuItem* addAlone(StorePanel* panel, engine::MenuItem* button, float sc
                            const std::function<engine::Vec2(float halfWidth)>& place,
                            engine::MenuItem::Callback callback) {
     button->setScale(scale);
-    button->setTag(1);
+    button->setTag(StorePanel::buttonTag);
     button->setCallback(std::move(callback));
     engine::Menu* menu = engine::Menu::create({button});
     menu->alignItemsVertically(0);

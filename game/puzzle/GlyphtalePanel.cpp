@@ -493,7 +493,7 @@ void GlyphtalePanel::loadLabelBlowUp() {
     label->setDimensions({visibleSize.width - s * 50, s * 150});
     label->setColor(engine::colors::black);
     label->setAlignment(engine::HorizontalAlign::Center, engine::VerticalAlign::Center);
-    label->setTag(1111);
+    label->setTag(labelTag);
     label->setBold(true);
     label->setOutline({0, 0, 0, 255}, 3);
     label->setOverflow(engine::LabelOverflow::Shrink);

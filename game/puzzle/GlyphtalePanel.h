@@ -23,6 +23,9 @@ public:
     static GlyphtalePanel* create();
     // The most recently initialised panel (null before the first).
     static GlyphtalePanel* sharedManager();
+    // The tag of the panel's labels: the bomb button's free count (found again by it), the day
+    // on the day bar, the blow-up and bomb tutorials' texts.
+    static constexpr int labelTag = 1111;
 
     // --- persisted progress (class-level; each write flushes the settings store) ---
     static int getLevel();

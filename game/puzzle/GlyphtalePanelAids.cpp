@@ -27,8 +27,6 @@ constexpr int coinVideoReward = 5;
 constexpr int bombTutorialLevel = 6;
 constexpr int firstShuffleLevel = 5;
 constexpr int shuffleStyles = 9;
-constexpr int bombLabelTag = 1111;
-constexpr int buttonTag = 1;
 const char* const bombSpriteName = "BOMB";
 const char* const sideMenuName = "hintPanel";
 
@@ -330,7 +328,7 @@ void GlyphtalePanel::loadBombButton() {
     engine::Label* label = outlinedLabel(freeBombText(bombCount), font("gilsans.ttf"), 40, engine::colors::black, false,
                                          engine::colors::black, 1);
     label->setPosition(size.width * 0.5f, -0.5f * label->contentSize().height);
-    button->addChild(label, 1, bombLabelTag);
+    button->addChild(label, 1, labelTag);
 
     if (getBombNumber() == 0) {
         label->setVisible(false);
@@ -342,7 +340,7 @@ void GlyphtalePanel::loadBombPrice() {
     engine::MenuItem* button = bombButton.get();
     if (bombPriceShown || !button) return;
     bombPriceShown = true;
-    if (engine::Node* free = button->childByTag(bombLabelTag)) free->setVisible(false);
+    if (engine::Node* free = button->childByTag(labelTag)) free->setVisible(false);
     engine::Size size = button->contentSize();
 
     engine::Sprite* coin = engine::Sprite::create(picture("Button/btn-coin.png"));
@@ -362,7 +360,7 @@ void GlyphtalePanel::staticBombButtonCallBack(engine::MenuItem*) {
 
     // One free bomb fewer on the label; the price once none is left.
     auto spendFreeBomb = [this, button] {
-        engine::Node* node = button ? button->childByTag(bombLabelTag) : nullptr;
+        engine::Node* node = button ? button->childByTag(labelTag) : nullptr;
         auto* label = dynamic_cast<engine::Label*>(node);
         if (!label || bombCount < 1) return;
         --bombCount;
@@ -474,7 +472,7 @@ void GlyphtalePanel::loadBombImpression() {
         engine::Label* label = outlinedLabel(text, font("Raleway-Medium.ttf"), s * 40, engine::colors::white, true,
                                              engine::colors::black, 3);
         label->setPosition(w * 0.5f, y);
-        addChild(label, 3, bombLabelTag);
+        addChild(label, 3, labelTag);
         return label;
     };
     bombTutorialTop = tutorialLabel("Bomb can help you to", h * 0.5f + s * 300);

@@ -18,7 +18,6 @@ namespace {
 constexpr float idleSecondsBeforeHint = 10.0f;
 constexpr float secondsBeforeLevelWon = 2.5f;
 constexpr int newLevelReward = 3;
-constexpr int dayLabelTag = 1111;
 // Levels 0 to 2 belong to the opening story: level index 3 is day 1.
 constexpr int storyLevels = 2;
 
@@ -55,7 +54,7 @@ void GlyphtalePanel::loadDayBar() {
     addChild(bar, 4);
     engine::Label* day = boldBlackLabel("Day: " + std::to_string(getLevel() - storyLevels), 40);
     day->setPosition(centreOf(bar));
-    bar->addChild(day, 1, dayLabelTag);
+    bar->addChild(day, 1, labelTag);
 }
 
 void GlyphtalePanel::update(float dt) {
@@ -135,7 +134,7 @@ void GlyphtalePanel::loadContinueButton() {
     const float s = deviceScale();
     engine::MenuItem* button = createButton(picture("Button/btn-continue.png"));
     button->setScale(s);
-    button->setTag(1);
+    button->setTag(buttonTag);
     button->setCallback([this](engine::MenuItem* sender) { staticContinueButtonCallBack(sender); });
     engine::Menu* menu = engine::Menu::create({button});
     menu->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.25f - s * 125);

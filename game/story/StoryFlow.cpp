@@ -21,7 +21,6 @@ namespace actions = engine::actions;
 namespace {
 
 constexpr int lastStoryStep = 12;
-constexpr int buttonTag = 1;
 const char* const oldPageName = "OldBG";
 const engine::Color4 overlayColor{238, 232, 170, 255};
 constexpr std::uint8_t overlayOpacity = 178;

@@ -20,7 +20,6 @@ namespace actions = engine::actions;
 
 namespace {
 
-constexpr int bombCountTag = 1111;
 constexpr int offlineHintReward = 3;
 
 const std::string componentFolder = folders::glyphtaleImagesPath + "LVComponents/";
@@ -726,7 +725,7 @@ void GlyphtalePanel::loadBombReward() {
     // The level's win hid the bomb menu; the button shows again with its new count.
     menu->setVisible(true);
     button->setVisible(true);
-    if (auto* count = dynamic_cast<engine::Label*>(button->childByTag(bombCountTag))) {
+    if (auto* count = dynamic_cast<engine::Label*>(button->childByTag(labelTag))) {
         const int bombs = storedCounters::saturatingAdd(getBombNumber(), 1);
         count->setVisible(true);
         count->setText("FREE(" + std::to_string(bombs) + ")");

@@ -21,6 +21,8 @@ public:
     // The device scale factor every size and offset of the game is multiplied by (1 before the
     // application exists).
     static float deviceScale();
+    // The tag every panel button carries.
+    static constexpr int buttonTag = 1;
     // The plain panel, with no touch listener.
     bool init() override;
     // `init`, then a listener that claims every touch.
