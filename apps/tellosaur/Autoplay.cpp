@@ -24,6 +24,7 @@
 #include "game/menus/LevelContainer.h"
 #include "game/puzzle/Letter.h"
 #include "game/puzzle/PanelView.h"
+#include "game/puzzle/Rules.h"
 
 namespace runner {
 
@@ -36,9 +37,6 @@ constexpr double shuffleChance = 0.2;
 // A soak: how often a detour comes in the middle of a word, and how often a bomb is used.
 constexpr double midWordChance = 0.25;
 constexpr double bombChance = 0.25;
-// The opening story's third level teaches that another word blows up the letters the final
-// word does not need; it is won by a second other word.
-constexpr int blowUpTutorialLevel = 2;
 
 std::string numbered(const char* format, int n) {
     char text[64];
@@ -224,8 +222,9 @@ private:
             if (gone()) return true;
         }
 
+        // The blow-up tutorial is won by a second other word.
         const bool blowUpTutorial =
-            story && level.levelIndex == blowUpTutorialLevel && PanelView::isBlowUpTutorialDue();
+            story && level.levelIndex == rules::blowUpTutorialLevel && PanelView::isBlowUpTutorialDue();
         if (blowUpTutorial || (!story && play_.chance(otherWordChance))) {
             std::string other = pickOtherWord(panel, finalWord);
             if (other.empty() && blowUpTutorial)

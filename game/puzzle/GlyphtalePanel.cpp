@@ -28,8 +28,6 @@ engine::Weak<GlyphtalePanel> latestPanel;
 
 // The level index from which the random replay picks once every level has been played.
 constexpr int firstReplayLevel = 5;
-constexpr int bombTutorialLevel = 6;
-constexpr int blowUpTutorialLevel = 2;
 constexpr int invalidHaptic = 2;
 constexpr int otherWordHaptic = 3;
 
@@ -102,7 +100,7 @@ bool GlyphtalePanel::init() {
 
     setTouchEnable();
     if (levelIndex >= 5) loadRearrangeButton();
-    const bool bombTutorial = willLoadBombTutorial() && levelIndex == bombTutorialLevel;
+    const bool bombTutorial = willLoadBombTutorial() && levelIndex == rules::bombTutorialLevel;
     if (levelIndex > 5 || getMaxCompletedLevel() > 5) loadBombButton();
     if (bombTutorial) loadBombImpression();
     if (getLevel() > 2) {
@@ -266,7 +264,7 @@ bool GlyphtalePanel::onTouchBegan(engine::Touch& touch) {
                 }
             }
         }
-    } else if (willLoadBombTutorial() && levelIndex == bombTutorialLevel) {
+    } else if (willLoadBombTutorial() && levelIndex == rules::bombTutorialLevel) {
         touchedThisFrame = false;
         return true;
     } else if (!letters.empty() && !boxes.empty() && !wordPending) {
@@ -335,7 +333,7 @@ void GlyphtalePanel::checkGameProgress() {
     const std::string word = formWord();
     wordPending = true;
 
-    if (willBlowUnusefulLetter() && levelIndex == blowUpTutorialLevel) {
+    if (willBlowUnusefulLetter() && levelIndex == rules::blowUpTutorialLevel) {
         if (isOtherValidWords(word)) {
             ++blowUpWordCount;
             if (blowUpWordCount >= 2) {

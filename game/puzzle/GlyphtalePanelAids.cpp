@@ -24,7 +24,6 @@ namespace {
 
 constexpr int bombPrice = 60;
 constexpr int coinVideoReward = 5;
-constexpr int bombTutorialLevel = 6;
 constexpr int firstShuffleLevel = 5;
 constexpr int shuffleStyles = 9;
 const char* const bombSpriteName = "BOMB";
@@ -225,7 +224,9 @@ bool GlyphtalePanel::hasSurplusTiles() const {
     return tiles > boxes.size();
 }
 
-bool GlyphtalePanel::isBombTutorialRunning() const { return levelIndex == bombTutorialLevel && willLoadBombTutorial(); }
+bool GlyphtalePanel::isBombTutorialRunning() const {
+    return levelIndex == rules::bombTutorialLevel && willLoadBombTutorial();
+}
 
 void GlyphtalePanel::showHint() {
     if (isBombTutorialRunning()) return;

@@ -24,6 +24,12 @@ inline constexpr std::size_t maxAnswerBoxes = 7;
 inline constexpr std::size_t maxListedWords = 10'000;
 inline constexpr std::size_t maxWordListBytes = maxListedWords * (maxTiles + 1);
 
+// The level indices of the two tutorials, while each is still due: in the blow-up tutorial a
+// second other word blows up the letters the final word does not need; in the bomb tutorial
+// the bomb does. Both levels need such letters.
+inline constexpr int blowUpTutorialLevel = 2;
+inline constexpr int bombTutorialLevel = 6;
+
 // Why a level row cannot be played, or empty when it can: no letters or too many, a final word
 // that is empty, longer than the letters or than the answer row, word lists beyond their limit.
 // Only sizes are looked at, so a row of any size is judged at once.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/puzzle/Rules.h"
 #include "tools/levelgen/Level.h"
 #include "tools/levelgen/WordList.h"
 
@@ -39,8 +40,8 @@ struct StoryNeed {
     const char* what;
 };
 inline constexpr StoryNeed storyNeeds[] = {
-    {2, "the blow-up tutorial"},
-    {6, "the bomb tutorial"},
+    {rules::blowUpTutorialLevel, "the blow-up tutorial"},
+    {rules::bombTutorialLevel, "the bomb tutorial"},
     {49, "the free bomb of its story scene"},
 };
 
