@@ -239,7 +239,7 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
             std::cerr << "tellosaur: no display for a window (" << error << "); run with --headless\n";
             return 1;
         }
-        window->setCountdownFont(folders::fontsPath + "Raleway-Medium.ttf");
+        window->setCountdownFont(fonts::raleway);
     }
 
     // One run at a time on a data folder: a second would write the first one's stores.

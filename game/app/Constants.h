@@ -1,5 +1,5 @@
-// Constants: the resource folders (relative to the asset root, each ending in "/") and the
-// keys under which the game keeps its state in the settings store.
+// Constants: the resource folders (relative to the asset root, each ending in "/"), the font
+// files and the keys under which the game keeps its state in the settings store.
 #pragma once
 
 #include <string>
@@ -40,6 +40,14 @@ inline const std::string qelStorePath = qelImagesPath + "Store/";
 inline const std::string eggsPath = imagesPath + "Eggs/";
 inline const std::string resourceBarPath = imagesPath + "ResourceBar/";
 }  // namespace folders
+
+namespace fonts {
+inline const std::string raleway = folders::fontsPath + "Raleway-Medium.ttf";
+inline const std::string gillSans = folders::fontsPath + "gilsans.ttf";
+inline const std::string markerFelt = folders::fontsPath + "Marker_Felt.ttf";
+inline const std::string georgia = folders::fontsPath + "Georgia.ttf";
+inline const std::string georgiaBold = folders::fontsPath + "Georgia Bold.ttf";
+}  // namespace fonts
 
 namespace storeKeys {
 inline constexpr const char* numberOfSessionPlayed = "numberOfSessionPlayed";

@@ -95,7 +95,7 @@ void GTHome::loadHomeTopBar() {
 
 void GTHome::loadTitle() {
     const float s = deviceScale();
-    engine::Label* title = createLabel("Tellosaur", folders::fontsPath + "Raleway-Medium.ttf", 70 * s);
+    engine::Label* title = createLabel("Tellosaur", fonts::raleway, 70 * s);
     title->setDimensions({visibleSize.width - 30 * s, 100 * s});
     title->setColor(engine::colors::white);
     title->setAlignment(engine::HorizontalAlign::Center, engine::VerticalAlign::Center);

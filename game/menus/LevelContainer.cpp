@@ -48,7 +48,7 @@ engine::Size LevelContainer::cellSizeOfScrollView() const { return {pageWidth, p
 
 engine::Sprite* LevelContainer::getSpriteByNumber(int n) {
     engine::Sprite* sprite = engine::Sprite::create(pictureFolder() + "levelBG.png");
-    engine::Label* label = createLabel(std::to_string(n), folders::fontsPath + "Raleway-Medium.ttf", 70);
+    engine::Label* label = createLabel(std::to_string(n), fonts::raleway, 70);
     const engine::Size size = sprite->contentSize();
     label->setPosition(size.width * 0.5f, size.height * 0.5f);
     label->setColor(engine::colors::white);

@@ -67,7 +67,7 @@ bool GlyphtalePanel::init() {
     if (firstPlayableLevel(0) < 0) {
         // No level at all: say so, lay out nothing, and leave the way home open.
         float s = deviceScale();
-        engine::Label* label = createLabel(noLevelsText, folders::fontsPath + "Raleway-Medium.ttf", s * 40);
+        engine::Label* label = createLabel(noLevelsText, fonts::raleway, s * 40);
         label->setColor(engine::colors::white);
         label->setOutline({0, 0, 0, 255}, 3);
         label->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
@@ -471,7 +471,7 @@ void GlyphtalePanel::loadAlreadyFoundLabel() {
     if (GameApplication::isContainObject(this, alreadyFoundLabel.get())) alreadyFoundLabel->removeFromParent(true);
     const float s = deviceScale();
     const float boxHeight = !boxes.empty() && boxes.front() ? boxes.front()->contentSize().height * s * 1.3f : 0;
-    engine::Label* label = createLabel(alreadyFoundText, folders::fontsPath + "Marker_Felt.ttf", s * 40);
+    engine::Label* label = createLabel(alreadyFoundText, fonts::markerFelt, s * 40);
     label->setDimensions({visibleSize.width, s * 45});
     label->setColor(engine::colors::white);
     label->setBold(true);
@@ -487,7 +487,7 @@ void GlyphtalePanel::loadAlreadyFoundLabel() {
 void GlyphtalePanel::loadLabelBlowUp() {
     engine::log("blow up label");
     const float s = deviceScale();
-    engine::Label* label = createLabel(blowUpText, folders::fontsPath + "Raleway-Medium.ttf", s * 35);
+    engine::Label* label = createLabel(blowUpText, fonts::raleway, s * 35);
     label->setDimensions({visibleSize.width - s * 50, s * 150});
     label->setColor(engine::colors::black);
     label->setAlignment(engine::HorizontalAlign::Center, engine::VerticalAlign::Center);

@@ -30,7 +30,6 @@ const char* const bombSpriteName = "BOMB";
 const char* const sideMenuName = "hintPanel";
 
 std::string picture(const std::string& file) { return folders::glyphtaleImagesPath + file; }
-std::string font(const char* file) { return folders::fontsPath + file; }
 
 engine::Label* outlinedLabel(const std::string& text, const std::string& fontFile, float size, engine::Color3 color,
                              bool bold, engine::Color3 outline, float outlineWidth) {
@@ -69,8 +68,8 @@ void GlyphtalePanel::loadCoinBar() {
     addChild(bar, 6);
     coinIcon = bar;
 
-    engine::Label* label = outlinedLabel(std::to_string(getCoin()), font("Raleway-Medium.ttf"), 40,
-                                         engine::colors::black, true, engine::colors::black, 1);
+    engine::Label* label = outlinedLabel(std::to_string(getCoin()), fonts::raleway, 40, engine::colors::black, true,
+                                         engine::colors::black, 1);
     label->setPosition(0.65f * size.width, 0.5f * size.height);
     bar->addChild(label, 1);
     coinLabel = label;
@@ -167,7 +166,7 @@ void GlyphtalePanel::loadHintPanelButtonCallback(engine::MenuItem*) {
     int hints = getHintNumber();
     if (hints < 1) {
         const float s = deviceScale();
-        engine::Label* label = outlinedLabel("You have no Available hint.", font("Raleway-Medium.ttf"), s * 35,
+        engine::Label* label = outlinedLabel("You have no Available hint.", fonts::raleway, s * 35,
                                              engine::colors::white, true, engine::colors::white, 3);
         label->setDimensions({visibleSize.width - s * 50, s * 150});
         label->setOverflow(engine::LabelOverflow::Shrink);
@@ -326,7 +325,7 @@ void GlyphtalePanel::loadBombButton() {
     bomb->setPosition(size.width * 0.5f, size.height * 0.5f);
     button->addChild(bomb, 0, bombSpriteName);
 
-    engine::Label* label = outlinedLabel(freeBombText(bombCount), font("gilsans.ttf"), 40, engine::colors::black, false,
+    engine::Label* label = outlinedLabel(freeBombText(bombCount), fonts::gillSans, 40, engine::colors::black, false,
                                          engine::colors::black, 1);
     label->setPosition(size.width * 0.5f, -0.5f * label->contentSize().height);
     button->addChild(label, 1, labelTag);
@@ -349,8 +348,8 @@ void GlyphtalePanel::loadBombPrice() {
     coin->setPosition(size.width * 0.5f - size.width * 0.2f, -0.45f * coin->contentSize().height * coin->scaleY());
     button->addChild(coin, 1);
 
-    engine::Label* price = outlinedLabel(std::to_string(bombPrice), font("gilsans.ttf"), 40, engine::colors::black,
-                                         true, engine::colors::black, 1);
+    engine::Label* price = outlinedLabel(std::to_string(bombPrice), fonts::gillSans, 40, engine::colors::black, true,
+                                         engine::colors::black, 1);
     price->setPosition(0.65f * size.width, -0.4f * price->contentSize().height);
     button->addChild(price, 1);
 }
@@ -470,8 +469,8 @@ void GlyphtalePanel::loadBombImpression() {
     const float s = deviceScale();
     const float w = visibleSize.width, h = visibleSize.height;
     auto tutorialLabel = [&](const char* text, float y) {
-        engine::Label* label = outlinedLabel(text, font("Raleway-Medium.ttf"), s * 40, engine::colors::white, true,
-                                             engine::colors::black, 3);
+        engine::Label* label =
+            outlinedLabel(text, fonts::raleway, s * 40, engine::colors::white, true, engine::colors::black, 3);
         label->setPosition(w * 0.5f, y);
         addChild(label, 3, labelTag);
         return label;

@@ -24,7 +24,7 @@ constexpr int storyLevels = 2;
 std::string picture(const std::string& file) { return folders::glyphtaleImagesPath + file; }
 
 engine::Label* boldBlackLabel(const std::string& text, float size) {
-    engine::Label* label = StorePanel::createLabel(text, folders::fontsPath + "Raleway-Medium.ttf", size);
+    engine::Label* label = StorePanel::createLabel(text, fonts::raleway, size);
     label->setBold(true);
     label->setOutline({0, 0, 0, 255}, 1);
     return label;

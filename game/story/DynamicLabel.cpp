@@ -78,7 +78,7 @@ void DynamicLabel::setLabelBox() {
 
 void DynamicLabel::loadLabel() {
     const std::string first = text_.substr(std::min<std::size_t>(static_cast<std::size_t>(index_), text_.size()), 1);
-    engine::Label* label = StorePanel::createLabel(first, folders::fontsPath + "Raleway-Medium.ttf", fontSize);
+    engine::Label* label = StorePanel::createLabel(first, fonts::raleway, fontSize);
     const engine::Size size = contentSize();
     label->setDimensions({std::max(0.0f, size.width - textMargin), std::max(0.0f, size.height - textMargin)});
     label->setPosition(size.width * 0.5f, size.height * 0.5f);

@@ -754,8 +754,8 @@ void GlyphtalePanel::loadHintReward() {
     addChild(hint, 3, "hint");
     hint->runAction(actions::sequence({actions::moveTo(1.0f, {W * 0.5f, H + 150 * s}), actions::removeSelf()}));
 
-    engine::Label* label = createLabel(std::to_string(offlineHintReward) + " offline hints added",
-                                       folders::fontsPath + "Raleway-Medium.ttf", 35 * s);
+    engine::Label* label =
+        createLabel(std::to_string(offlineHintReward) + " offline hints added", fonts::raleway, 35 * s);
     label->setDimensions({W - 50 * s, 150 * s});
     label->setColor(engine::colors::white);
     label->setAlignment(engine::HorizontalAlign::Center, engine::VerticalAlign::Center);

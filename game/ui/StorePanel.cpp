@@ -125,11 +125,11 @@ engine::Label* StorePanel::createLabel(const std::string& text, const std::strin
 }
 
 engine::Label* StorePanel::createLabel(const std::string& text, float fontSize, bool bold) {
-    return createLabel(text, folders::fontsPath + (bold ? "Georgia Bold.ttf" : "Georgia.ttf"), fontSize);
+    return createLabel(text, (bold ? fonts::georgiaBold : fonts::georgia), fontSize);
 }
 
 engine::Label* StorePanel::createLabel(const std::string& text, float fontSize) {
-    return createLabel(text, folders::fontsPath + "Georgia Bold.ttf", fontSize);
+    return createLabel(text, fonts::georgiaBold, fontSize);
 }
 
 void StorePanel::addShader(engine::Sprite* sprite, const std::string& shaderName) {
