@@ -21,6 +21,7 @@
 #include "game/FakeHost.h"
 #include "game/LevelDatabaseFixture.h"
 #include "game/app/GameApplication.h"
+#include "game/app/GameHud.h"
 #include "game/app/GameLaunch.h"
 #include "game/puzzle/DBGTLevel.h"
 #include "support/Pictures.h"
@@ -61,6 +62,14 @@ protected:
 
     // Launches the application as the engine does: start-up, then the one scene.
     void launch() { GameLaunch::launch(runtime, app); }
+
+    // Puts the router layer on the scene, without the hand-over to the home screen it starts.
+    GameHud* addRouter() {
+        GameHud* hud = GameHud::create();
+        hud->stopAllActions();
+        scene->addChild(hud, 1);
+        return hud;
+    }
 
     // Puts in an audio backend that records what is played, and returns it.
     engine::RecordingAudio* recordAudio() {

@@ -47,9 +47,7 @@ protected:
         writeAsset(glyph + "LVContainer/levelBG.png", png(100, 100));
         writeAsset("Images/Button/btn-cross-normal.png", png(60, 60));
 
-        hud = GameHud::create();
-        hud->stopAllActions();
-        scene->addChild(hud, 1);
+        hud = addRouter();
     }
 
     // Stores a maximum completed level and then the current level.

@@ -13,13 +13,6 @@ namespace {
 
 class ProgressTest : public aidstest::AidsTest {
 protected:
-    // The router on the scene, without the home screen it opens one frame after start.
-    GameHud* router() {
-        GameHud* hud = GameHud::create();
-        hud->stopAllActions();
-        scene->addChild(hud, 1);
-        return hud;
-    }
     static std::vector<GlyphtalePanel*> puzzlePanels(GameHud* hud) {
         std::vector<GlyphtalePanel*> panels;
         for (engine::Node* child : hud->children())
@@ -123,7 +116,7 @@ TEST_F(ProgressTest, EverySecondWinInARowShowsOneInterstitialWithoutReward) {
 }
 
 TEST_F(ProgressTest, ContinueOpensExactlyOneNewPanelAtTheStoredLevel) {
-    GameHud* hud = router();
+    GameHud* hud = addRouter();
     GlyphtalePanel::setLevel(3);
     engine::Weak<GlyphtalePanel> old = GlyphtalePanel::create();
     hud->addChild(old.get(), 6);
@@ -143,7 +136,7 @@ TEST_F(ProgressTest, ContinueOpensExactlyOneNewPanelAtTheStoredLevel) {
 }
 
 TEST_F(ProgressTest, AWonLevelWithoutSceneEndsWithTheSignAndContinueToTheNextDay) {
-    GameHud* hud = router();
+    GameHud* hud = addRouter();
     GlyphtalePanel::setLevel(aidstest::surplusLevel);  // the last level of the store, no scene
     engine::Weak<GlyphtalePanel> panel = GlyphtalePanel::create();
     hud->addChild(panel.get(), 6);

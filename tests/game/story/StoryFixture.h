@@ -40,14 +40,6 @@ protected:
         writeAsset("fonts/Raleway-Medium.ttf", bytes.str());
     }
 
-    // Puts a router layer on the scene (without its start-up hand-over to the home screen).
-    GameHud* addRouter() {
-        GameHud* hud = GameHud::create();
-        hud->stopAllActions();
-        scene->addChild(hud, 1);
-        return hud;
-    }
-
     // A first launch: the panel starts the opening story.
     GlyphtalePanel* openFirstLaunch(engine::Node* parent = nullptr) {
         settings().setBool("initForFirstTimeKey", true);

@@ -30,9 +30,7 @@ protected:
         writeAsset("Images/Store/bg-sub-window-back.png", picture(windowWidth, windowHeight));
         writeAsset("Images/Button/btn-alert-view.png", picture(buttonWidth, buttonHeight));
         writeAsset("Images/Button/btn-cross-normal.png", picture(crossSize, crossSize));
-        hud = GameHud::create();
-        hud->stopAllActions();
-        scene->addChild(hud, 1);
+        hud = addRouter();
     }
     // An opaque white picture of the given size.
     static std::string picture(float w, float h) {
