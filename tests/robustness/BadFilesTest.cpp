@@ -42,7 +42,7 @@ protected:
         EXPECT_EQ(sqlite3_exec(db, "UPDATE LevelInfo SET c1='TAN' WHERE LevelId=1", nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
-        std::string bytes = readFile(path);
+        std::string bytes = readText(path);
         fs::remove(path);
         return bytes;
     }
@@ -62,7 +62,7 @@ std::string sqliteFile(const char* sql) {
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    std::string bytes = readFile(path);
+    std::string bytes = readText(path);
     std::remove(path.c_str());
     return bytes;
 }
@@ -111,9 +111,9 @@ TEST_P(DamagedLevelCopy, IsKeptAsideOrStillReadAndTheHomeScreenOpens) {
     bool movedAside = keptAside(levelFile, damaged);
     if (movedAside) {
         EXPECT_TRUE(capture.mentions("Level database cannot be read, moved aside to"));
-        EXPECT_EQ(readFile(writableDir + levelFile), shippedFile(shippedLevels)) << "a fresh copy of the shipped one";
+        EXPECT_EQ(readText(writableDir + levelFile), shippedFile(shippedLevels)) << "a fresh copy of the shipped one";
     } else {
-        EXPECT_EQ(readFile(writableDir + levelFile), damaged) << "neither kept as it was nor moved aside";
+        EXPECT_EQ(readText(writableDir + levelFile), damaged) << "neither kept as it was nor moved aside";
         EXPECT_FALSE(capture.mentions("moved aside"));
     }
     EXPECT_GT(levelsRead(), 0u) << "the puzzle has levels to play";
@@ -168,7 +168,7 @@ TEST_P(DamagedSettings, AreKeptAsideAndTheGameStartsAfresh) {
     const std::string path = writableDir + "settings.sqlite";
     settings().setInt(storeKeys::glyphtaleLevel, 9);
     runtime.setSettings(nullptr);
-    const std::string damaged = GetParam().apply(readFile(path));
+    const std::string damaged = GetParam().apply(readText(path));
     fs::remove(path);
     writeFile(path, damaged);
 

@@ -141,7 +141,7 @@ TEST_F(FaultedFiles, AFailedAtomicWriteLeavesTheOldFileAndNothingElse) {
             EXPECT_FALSE(files.writeAtomically(target, fresh));
             EXPECT_TRUE(plan.fired());
             EXPECT_TRUE(capture.mentions("Cannot write " + target));
-            EXPECT_EQ(readFile(target), old);
+            EXPECT_EQ(readText(target), old);
             EXPECT_EQ(names(), std::vector<std::string>{"copy.bin"}) << "no temporary file left";
             EXPECT_EQ(openDescriptors(), descriptors) << "no descriptor left open";
         }
@@ -157,7 +157,7 @@ TEST_F(FaultedFiles, AKilledAtomicWriteLeavesTheOldFileOrTheNew) {
         for (int n = 1; n <= steps; ++n) {
             writeFile(target, old);
             ASSERT_TRUE(diesAtStep(step, n, "copy.bin", [&] { files.writeAtomically(target, fresh); }));
-            EXPECT_EQ(readFile(target), old) << stepName(step) << " " << n;
+            EXPECT_EQ(readText(target), old) << stepName(step) << " " << n;
         }
     }
 }
@@ -400,7 +400,7 @@ TEST_F(FaultedLevels, AFailedFirstCopyIsLoggedLeavesNoFileAndIsMadeAtTheNextStar
 }
 
 TEST_F(FaultedLevels, AFirstCopyKilledAtAnyStepLeavesNoTornDatabase) {
-    const std::string shipped = readFile(assets() + "Database/Glyphtale.sqlite");
+    const std::string shipped = readText(assets() + "Database/Glyphtale.sqlite");
     for (FileStep step : {FileStep::Write, FileStep::Sync, FileStep::Rename}) {
         fs::remove(copy());
         int steps = stepsTaken(step, "data/Glyphtale.sqlite", [&] { bootstrap(); });
@@ -408,7 +408,7 @@ TEST_F(FaultedLevels, AFirstCopyKilledAtAnyStepLeavesNoTornDatabase) {
             fs::remove(copy());
             ASSERT_TRUE(
                 diesAtStep(step, n, "data/Glyphtale.sqlite", [&] { app.createEditableCopyOfDatabaseIfNeeded(); }));
-            EXPECT_TRUE(!fs::exists(copy()) || readFile(copy()) == shipped) << stepName(step) << " " << n;
+            EXPECT_TRUE(!fs::exists(copy()) || readText(copy()) == shipped) << stepName(step) << " " << n;
             bootstrap();
             EXPECT_EQ(DBGTLevel::getAllLevelInfo().size(), 3u);
         }
@@ -503,7 +503,7 @@ TEST_F(FaultedDownloadThreads, AFailedStepKeepsThePreviousCopyAndLeavesNoTempora
             Outcome outcome = download();
             EXPECT_TRUE(outcome.failed);
             EXPECT_TRUE(capture.mentions("cannot "));
-            EXPECT_EQ(readFile(copy), previous);
+            EXPECT_EQ(readText(copy), previous);
             EXPECT_EQ(writableFilesStartingWith("online-config.plist"),
                       std::vector<std::string>{"online-config.plist"});
         }

@@ -154,7 +154,7 @@ TEST_P(BadCatalogueServer, LeavesThePreviousCopyAndNoPartialOne) {
     ASSERT_TRUE(framesUntilIdle(GetParam().route.reply == Reply::Hang));
     EXPECT_TRUE(capture.mentions("online-config.plist failed"));
     EXPECT_LT(grewKb, 64 * 1024) << "KiB kept for a download that goes to a file";
-    EXPECT_EQ(readFile(copy), previous);
+    EXPECT_EQ(readText(copy), previous);
     EXPECT_EQ(writableFilesStartingWith(catalogue::fileName), std::vector<std::string>{catalogue::fileName})
         << "no temporary file left";
     EXPECT_TRUE(homeScreenShown());

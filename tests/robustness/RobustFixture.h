@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "game/GameFixture.h"
+#include "support/Files.h"
 
 namespace robust {
 
 namespace fs = std::filesystem;
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using engine::testing::readText;
 
 // Replaces what is at `path` (a link into the asset pack is removed, never written through).
 inline void writeFile(const std::string& path, const std::string& bytes) {
@@ -64,7 +62,7 @@ protected:
         }
     }
     std::string shippedFile(const std::string& path) const {
-        return readFile(std::string(TELLO_ASSET_DIR) + "/" + path);
+        return readText(std::string(TELLO_ASSET_DIR) + "/" + path);
     }
     void replaceAsset(const std::string& path, const std::string& bytes) { writeFile(assets() + path, bytes); }
     void removeAsset(const std::string& path) { fs::remove(assets() + path); }
@@ -89,7 +87,7 @@ protected:
     // Whether some file the game moved aside holds exactly `bytes`.
     bool keptAside(const std::string& name, const std::string& bytes) const {
         for (const std::string& aside : writableFilesStartingWith(name + ".broken-"))
-            if (readFile(writableDir + aside) == bytes) return true;
+            if (readText(writableDir + aside) == bytes) return true;
         return false;
     }
 };

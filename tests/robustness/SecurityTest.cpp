@@ -20,7 +20,7 @@ namespace {
 // The deployment's secrets: the attribution key and every ad unit id.
 std::vector<std::string> deploymentSecrets() {
     nlohmann::json deployment =
-        nlohmann::json::parse(readFile(std::string(TELLO_ASSET_DIR) + "/Config/deployment.json"));
+        nlohmann::json::parse(readText(std::string(TELLO_ASSET_DIR) + "/Config/deployment.json"));
     std::vector<std::string> secrets;
     for (const auto& [key, value] : deployment.items()) {
         bool secret =
@@ -84,9 +84,9 @@ TEST_F(Secrets, AFoundWordHoldingSqlIsStoredAsItCame) {
 TEST_F(GameRun, ALevelDatabaseLinkedOutsideIsSetAsideNotWrittenThrough) {
     engine::testing::TemporaryFolder outside{"tello-outside"};
     const std::string victim = outside.at("their.sqlite");
-    writeFile(victim, readFile(std::string(TELLO_ASSET_DIR) + "/Database/Glyphtale.sqlite"));
+    writeFile(victim, readText(std::string(TELLO_ASSET_DIR) + "/Database/Glyphtale.sqlite"));
     fs::create_symlink(victim, writableDir + "Glyphtale.sqlite");
-    const std::string before = readFile(victim);
+    const std::string before = readText(victim);
     settings().setBool(storeKeys::initForFirstTime, false);
 
     engine::LogCapture capture;
@@ -94,7 +94,7 @@ TEST_F(GameRun, ALevelDatabaseLinkedOutsideIsSetAsideNotWrittenThrough) {
     ASSERT_TRUE(homeScreenShown());
     DBGTLevel::updateRow(1, "TAN");
 
-    EXPECT_EQ(readFile(victim), before) << "written through the link";
+    EXPECT_EQ(readText(victim), before) << "written through the link";
     EXPECT_TRUE(capture.mentions("Level database is a link, moved aside to")) << "no log line";
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(writableDir + "Glyphtale.sqlite")));
     EXPECT_EQ(gametest::readColumn(writableDir + "Glyphtale.sqlite", 1, "c1"), "TAN");

@@ -14,6 +14,7 @@
 
 #include "apps/tellosaur/Runner.h"
 #include "engine/services/Image.h"
+#include "support/Files.h"
 #include "support/TemporaryFolder.h"
 
 namespace runner {
@@ -111,9 +112,7 @@ TEST_F(Autoplay, AFreshStartPlaysTheOpeningStoryThenWinsEveryLevel) {
                              "pause.png", "level-selection.png", "level-005-won.png"})
         EXPECT_TRUE(taken.count(name)) << name;
     for (const std::string& name : taken) {
-        std::ifstream in(root / "shots" / name, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto size = engine::readPngSize(bytes);
+        auto size = engine::readPngSize(engine::testing::readBytes(root / "shots" / name));
         ASSERT_TRUE(size) << name;
         EXPECT_EQ(*size, (engine::Size{144, 256})) << name;
     }
@@ -199,9 +198,7 @@ TEST_F(AutoplayThreads, ASoakWithScreenshotsShowsEveryStoryPageDecodedAhead) {
     EXPECT_EQ(linesStarting("10 of 10 levels won (and 3 in the opening story)").size(), 1u)
         << ::testing::PrintToString(lines);
     auto meanColour = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        auto picture = engine::decodePng(
-            std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        auto picture = engine::decodePng(engine::testing::readBytes(path));
         std::array<double, 3> mean{};
         if (!picture) return mean;
         for (std::size_t i = 0; i + 3 < picture->pixels.size(); i += 4)

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "apps/tellosaur/Runner.h"
 #include "apps/tellosaur/RunnerFiles.h"
 #include "game/LevelDatabaseFixture.h"
+#include "support/Files.h"
 
 namespace runner {
 namespace {
@@ -130,8 +130,7 @@ TEST_F(Runs, TheAttributionKeyNeverReachesTheHostLog) {
     fs::create_directories(root / "assets/Config");
     std::ofstream(root / "assets/Config/deployment.json") << R"({"tenjinApiKey": "SECRETKEY0123456789ABCDEFGHIJKLM"})";
     ASSERT_EQ(runScript("frames 1\n"), 0);
-    std::ifstream in(root / "host.jsonl");
-    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string log = engine::testing::readText(root / "host.jsonl");
     EXPECT_NE(log.find("initTenjin"), std::string::npos);
     EXPECT_EQ(log.find("SECRETKEY"), std::string::npos);
 }

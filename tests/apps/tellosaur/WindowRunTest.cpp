@@ -10,13 +10,13 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 #include "apps/tellosaur/Runner.h"
 #include "engine/render/WindowPresenter.h"
 #include "engine/services/Image.h"
 #include "game/LevelDatabaseFixture.h"
 #include "game/app/Constants.h"
+#include "support/Files.h"
 #include "support/XvfbDisplay.h"
 
 extern "C" const char* __lsan_default_suppressions() { return testsupport::windowLibraryLeaks; }
@@ -97,10 +97,7 @@ protected:
     }
     std::string file(const char* name) const { return (root / name).string(); }
     bool dumpHas(const char* name, const std::string& className) const {
-        std::ifstream in(root / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str().find("\"class\": \"" + className + "\"") != std::string::npos;
+        return engine::testing::readText(root / name).find("\"class\": \"" + className + "\"") != std::string::npos;
     }
 
     std::unique_ptr<testsupport::XvfbDisplay> display;

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "engine/scene/ClippingRectNode.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Sprite.h"
+#include "support/Files.h"
 
 namespace engine::testing {
 namespace {
@@ -427,9 +427,7 @@ TEST_F(RendererTest, SavedPngsDecodeToTheSamePixels) {
     Image picture = quadrantImage();
     std::string path = folder.path() + "/shot.png";
     ASSERT_TRUE(savePng(picture, path));
-    std::ifstream in(path, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto decoded = decodePng(bytes);
+    auto decoded = decodePng(readBytes(path));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width, 4);
     EXPECT_EQ(decoded->height, 4);

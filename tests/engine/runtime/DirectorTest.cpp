@@ -11,6 +11,7 @@
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/Image.h"
+#include "support/Files.h"
 
 namespace engine {
 namespace {
@@ -190,9 +191,7 @@ TEST_F(Driver, ScreenshotsAreThePixelsOfTheCurrentFrame) {
     scene->addChild(layer);
     std::string path = ::testing::TempDir() + "driver-shot.png";
     ASSERT_TRUE(driver.screenshot(path));
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto image = decodePng(bytes);
+    auto image = decodePng(testing::readBytes(path));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 720);
     EXPECT_EQ(image->height, 1280);

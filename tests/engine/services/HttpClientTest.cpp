@@ -8,12 +8,12 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/runtime/MainQueue.h"
 #include "engine/services/HttpClient.h"
+#include "support/Files.h"
 #include "support/LocalHttpServer.h"
 #include "support/TemporaryFolder.h"
 
@@ -27,13 +27,6 @@ using testing::Route;
 namespace fs = std::filesystem;
 
 Bytes bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // "/closed-mid-body" for the case "closed mid-body".
 std::string urlPath(std::string name) {
@@ -341,7 +334,7 @@ TEST_F(HttpDownloadThreads, AComplete200IsStoredUnderItsName) {
         EXPECT_EQ(outcome.failures, 0);
         EXPECT_EQ(outcome.fileName, name);
         EXPECT_TRUE(outcome.onMainThreadInFrame);
-        EXPECT_EQ(readFile(directory.at(name)), "<plist>new</plist>");
+        EXPECT_EQ(testing::readText(directory.at(name)), "<plist>new</plist>");
         EXPECT_EQ(directory.files(), std::vector<std::string>{name}) << "a temporary file was left behind";
         fs::remove(directory.at(name));
     }
@@ -379,7 +372,7 @@ TEST_F(HttpDownloadThreads, AFailedDownloadLeavesTheFinalNameAsItWasAndNoTempora
             EXPECT_TRUE(outcome.onMainThreadInFrame);
             if (oldCopy) {
                 EXPECT_EQ(directory.files(), std::vector<std::string>{"ad.png"});
-                EXPECT_EQ(readFile(directory.at("ad.png")), "old");
+                EXPECT_EQ(testing::readText(directory.at("ad.png")), "old");
             } else {
                 EXPECT_EQ(directory.files(), std::vector<std::string>{});
             }
@@ -413,13 +406,13 @@ TEST_F(HttpDownloadThreads, LinksInTheDataFolderAreNeverWrittenThrough) {
 
         Outcome outcome = downloadAndWait(client, server.url("/online-config.plist"), c.fileName);
 
-        EXPECT_EQ(readFile(outside.at("victim")), "precious");
+        EXPECT_EQ(testing::readText(outside.at("victim")), "precious");
         EXPECT_EQ(outside.files(), std::vector<std::string>{"victim"}) << "nothing new outside";
         EXPECT_EQ(outcome.successes, c.stored ? 1 : 0);
         EXPECT_EQ(outcome.failures, c.stored ? 0 : 1);
         if (c.stored) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(directory.at(c.fileName))));
-            EXPECT_EQ(readFile(directory.at(c.fileName)), "<plist>new</plist>");
+            EXPECT_EQ(testing::readText(directory.at(c.fileName)), "<plist>new</plist>");
         }
         fs::remove_all(directory.path());
         fs::create_directories(directory.path());

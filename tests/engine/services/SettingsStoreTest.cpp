@@ -22,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/services/SettingsStore.h"
 #include "engine/services/SqliteSettingsStore.h"
+#include "support/Files.h"
 #include "support/TemporaryFolder.h"
 
 namespace engine {
@@ -53,11 +54,6 @@ protected:
     testing::TemporaryFolder folder_{"tello-settings"};
     std::string path_ = folder_.at("settings.db");
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -233,7 +229,7 @@ TEST_F(SettingsStoreThreads, FilesThatAreNotStoresAreMovedAsideForAFreshOne) {
             ASSERT_TRUE(store->flush());
         }
         constexpr std::ptrdiff_t page = 4096;
-        std::string bytes = readFile(path);
+        std::string bytes = testing::readText(path);
         ASSERT_GT(static_cast<std::ptrdiff_t>(bytes.size()), 4 * page);
         // The third page, past its header.
         std::fill(bytes.begin() + 2 * page + 8, bytes.begin() + 3 * page, '\xA5');
@@ -257,7 +253,7 @@ TEST_F(SettingsStoreThreads, FilesThatAreNotStoresAreMovedAsideForAFreshOne) {
         fs::create_directories(folder_.path());
         c.make(path_);
         ASSERT_TRUE(fs::exists(path_));
-        std::string original = readFile(path_);
+        std::string original = testing::readText(path_);
 
         LogCapture capture;
         std::time_t before = std::time(nullptr);
@@ -272,7 +268,7 @@ TEST_F(SettingsStoreThreads, FilesThatAreNotStoresAreMovedAsideForAFreshOne) {
             std::time_t stamp = std::stoll(match[1]);
             EXPECT_GE(stamp, before);
             EXPECT_LE(stamp, after);
-            EXPECT_TRUE(readFile(folder_.at(aside[0])) == original) << "the broken file is kept as it was";
+            EXPECT_TRUE(testing::readText(folder_.at(aside[0])) == original) << "the broken file is kept as it was";
             EXPECT_TRUE(capture.mentions(aside[0]));
 
             EXPECT_TRUE(store->snapshot().empty());
@@ -309,7 +305,7 @@ TEST_F(SettingsStoreThreads, ALinkedStoreIsSetAsideNotWrittenThrough) {
         }
         if (std::string(linked) == "settings.db") fs::remove(path_);
         fs::create_symlink(std::string(linked) == "settings.db" ? victim : victim + "-wal", folder_.at(linked));
-        const std::string before = readFile(victim);
+        const std::string before = testing::readText(victim);
 
         LogCapture capture;
         {
@@ -327,7 +323,7 @@ TEST_F(SettingsStoreThreads, ALinkedStoreIsSetAsideNotWrittenThrough) {
             store->setInt("level", 7);
             EXPECT_TRUE(store->flush());
         }
-        EXPECT_EQ(readFile(victim), before) << "written through the link";
+        EXPECT_EQ(testing::readText(victim), before) << "written through the link";
         EXPECT_FALSE(fs::exists(victim + "-wal")) << "a log made through the link";
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path_)));
         EXPECT_EQ(SettingsStore::open(path_)->getInt("level"), 7);
@@ -340,7 +336,7 @@ TEST_F(SettingsStoreThreads, AFreshStoreLeavesAnotherWritersNewFileAlone) {
     writeFile(path_ + ".new", "another writer's file, half made");
     auto store = SettingsStore::open(path_);
     EXPECT_TRUE(static_cast<SqliteSettingsStore&>(*store).isPersistent());
-    EXPECT_EQ(readFile(path_ + ".new"), "another writer's file, half made");
+    EXPECT_EQ(testing::readText(path_ + ".new"), "another writer's file, half made");
     store->setInt("level", 2);
     EXPECT_TRUE(store->flush());
 }

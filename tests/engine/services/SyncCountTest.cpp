@@ -5,24 +5,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/services/FileFaults.h"
 #include "engine/services/FileSystem.h"
 #include "engine/services/SettingsStore.h"
+#include "support/Files.h"
 #include "support/TemporaryFolder.h"
 
 namespace engine::testing {
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Steps of a kind taken on paths holding `pathPart` while `run` runs.
 template <class Run>
@@ -55,7 +48,7 @@ TEST_F(SyncCount, AnAtomicWriteSyncsOnceAReplacingWriteNever) {
         });
         EXPECT_TRUE(written) << c.name;
         EXPECT_EQ(syncs, c.syncs) << c.name;
-        EXPECT_EQ(readFile(target), "new") << c.name;
+        EXPECT_EQ(readText(target), "new") << c.name;
         EXPECT_EQ(folder.files(), std::vector<std::string>{"copy.bin"}) << c.name << ": no temporary file left";
     }
 }
@@ -68,7 +61,7 @@ TEST_F(SyncCount, AReplacingWriteThatFailsKeepsTheOldFile) {
         ScopedFileFaults installed(failing);
         EXPECT_FALSE(files.writeReplacing(target, fresh));
         EXPECT_TRUE(failing.fired());
-        EXPECT_EQ(readFile(target), "old");
+        EXPECT_EQ(readText(target), "old");
         EXPECT_EQ(folder.files(), std::vector<std::string>{"copy.bin"}) << "no temporary file left";
     }
 }

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -15,6 +13,7 @@
 #include "game/ads/CrossPromoUnit.h"
 #include "game/ads/ResourceDownloader.h"
 #include "game/app/Constants.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -109,11 +108,8 @@ TEST(SiblingGames, EveryRowHasItsLogoAndSoundInTheAssetManifest) {
     // The manifest of the asset pack, found from this folder's data path in the source tree.
     const std::filesystem::path manifestPath =
         (std::filesystem::path(TELLO_TEST_DATA) / "../../../../tools/assetgen/manifest.txt").lexically_normal();
-    std::ifstream in(manifestPath);
-    ASSERT_TRUE(in) << manifestPath;
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string manifest = text.str();
+    const std::string manifest = engine::testing::readText(manifestPath);
+    ASSERT_FALSE(manifest.empty()) << manifestPath;
     for (const SiblingGame& game : CrossPromoUnit::siblingGames()) {
         // A skeleton line names its files without the extension.
         std::string files = CrossPromoUnit::logoSkeletonPath(game.logoAnimationId);
@@ -150,8 +146,7 @@ TEST_F(CatalogueManagerThreads, ReadsTheAssetCatalogueAndFetchesAFreshCopy) {
     const std::string copy = writableDir + "online-config.plist";
     ASSERT_TRUE(runUntil([&] { return std::filesystem::exists(copy); }));
     EXPECT_EQ(server.targets().front(), "/plist/online-config.plist");
-    std::ifstream in(copy);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "fresh copy");
+    EXPECT_EQ(engine::testing::readText(copy), "fresh copy");
 }
 
 TEST_F(CatalogueManagerThreads, AMissingCatalogueGivesAnEmptyList) {

@@ -2,24 +2,15 @@
 // database, the root habitat file) are synced, the ones made again at every start are not.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/Log.h"
 #include "engine/services/FileFaults.h"
 #include "game/GameFixture.h"
+#include "support/Files.h"
 
 namespace {
 
 using engine::FileFaultPlan;
 using engine::FileStep;
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class StartSyncs : public gametest::GameTest {
 protected:
@@ -44,8 +35,8 @@ TEST_F(StartSyncs, OnlyTheCopiesKeptAcrossStartsAreSynced) {
     std::filesystem::remove(writableDir + "scores.sqlite");
     EXPECT_EQ(syncsOn("data/scores.sqlite"), 1) << "the root habitat copy, at the first start";
     EXPECT_EQ(syncsOn("BinaryDatabase"), 0) << "the copies made again at every start";
-    EXPECT_EQ(contents(writableDir + "BinaryDatabase/scores-B.sqlite"), "group");
-    EXPECT_EQ(contents(writableDir + "BinaryDatabase/scores.sqlite"), "habitat");
+    EXPECT_EQ(engine::testing::readText(writableDir + "BinaryDatabase/scores-B.sqlite"), "group");
+    EXPECT_EQ(engine::testing::readText(writableDir + "BinaryDatabase/scores.sqlite"), "habitat");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 
@@ -20,6 +19,7 @@
 #include "game/services/LocalNotificationManager.h"
 #include "game/services/ZEMAApplicationWrapper.h"
 #include "game/services/ZEMALocalNotifications.h"
+#include "support/Files.h"
 
 namespace {
 
@@ -30,10 +30,7 @@ constexpr std::string_view activity = hostcontract::activity::className;
 std::string storeBackdrop() { return folders::storePath + "IntroScene-bg.png"; }
 
 std::optional<engine::Image> readPng(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    engine::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return engine::decodePng(bytes);
+    return engine::decodePng(engine::testing::readBytes(path));
 }
 
 TEST(NotificationText, WeekendDelays) {

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -14,6 +12,7 @@
 #include "game/app/GameHud.h"
 #include "game/puzzle/PuzzleFixture.h"
 #include "game/story/DynamicLabel.h"
+#include "support/Files.h"
 
 namespace storytest {
 
@@ -34,10 +33,8 @@ protected:
         writeAsset("Images/Glyphtale/bg.png", png(72, 128));
         for (int page = 1; page <= 12; ++page)
             writeAsset("Images/Glyphtale/Story/Story-1/page-" + std::to_string(page) + ".png", png(72, 128));
-        std::ifstream font("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", std::ios::binary);
-        std::stringstream bytes;
-        bytes << font.rdbuf();
-        writeAsset("fonts/Raleway-Medium.ttf", bytes.str());
+        writeAsset("fonts/Raleway-Medium.ttf",
+                   engine::testing::readText("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
     }
 
     // A first launch: the panel starts the opening story.

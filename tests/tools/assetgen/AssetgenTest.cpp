@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/ParticleSystem.h"
@@ -17,6 +15,7 @@
 #include "engine/services/FileSystem.h"
 #include "engine/services/Image.h"
 #include "engine/services/PropertyList.h"
+#include "support/Files.h"
 #include "support/TemporaryFolder.h"
 #include "tools/assetgen/AssetPack.h"
 #include "tools/assetgen/Manifest.h"
@@ -30,17 +29,8 @@ namespace fs = std::filesystem;
 
 const std::string labelFontPath = std::string(TELLO_SYSTEM_FONT_DIR) + "/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-engine::Bytes readBytes(const fs::path& path) {
-    std::string text = readText(path);
-    return engine::Bytes(text.begin(), text.end());
-}
+using engine::testing::readBytes;
+using engine::testing::readText;
 
 std::uint32_t u32At(const engine::Bytes& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/render/Font.h"
 #include "engine/services/Image.h"
+#include "support/Files.h"
 #include "tools/assetgen/AssetPack.h"
 #include "tools/assetgen/Compose.h"
 #include "tools/assetgen/Manifest.h"
@@ -19,12 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using engine::testing::readText;
 
 Manifest shippedManifest() { return parseManifest(readText(TELLO_ASSET_MANIFEST)); }
 
