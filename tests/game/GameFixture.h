@@ -95,11 +95,7 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
     // The shipped databases: the level rows given and the habitat files.
-    void shipDatabases(const std::vector<LevelRow>& rows) {
-        writeLevelDatabase(assets() + "Database/Glyphtale.sqlite", rows);
-        for (const char* name : {"scores.sqlite", "scores-A.sqlite", "scores-B.sqlite"})
-            writeAsset(std::string("Database/") + name, "");
-    }
+    void shipDatabases(const std::vector<LevelRow>& rows) { gametest::shipDatabases(root / "assets", rows); }
 
     engine::testing::TemporaryFolder folder{"tello-game"};
     fs::path root = folder.path();

@@ -1,11 +1,13 @@
 // LevelDatabaseFixture: a small level database in a temporary file, opened as the
-// application's level database.
+// application's level database, and the databases an asset pack ships.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,15 @@ inline void writeLevelDatabase(const std::string& path, const std::vector<LevelR
     }
     sqlite3_finalize(insert);
     sqlite3_close(db);
+}
+
+// The databases an asset pack ships, in its folder `assets`: the level database with the rows
+// given and the (empty) habitat files.
+inline void shipDatabases(const std::filesystem::path& assets, const std::vector<LevelRow>& rows) {
+    const std::filesystem::path folder = assets / "Database";
+    std::filesystem::create_directories(folder);
+    writeLevelDatabase((folder / "Glyphtale.sqlite").string(), rows);
+    for (const char* name : {"scores.sqlite", "scores-A.sqlite", "scores-B.sqlite"}) std::ofstream(folder / name);
 }
 
 // Reads one text column of one row straight from the file.

@@ -25,11 +25,7 @@ protected:
     void SetUp() override {
         root = fs::path(::testing::TempDir()) / ("runner-" + std::to_string(::getpid()));
         fs::remove_all(root);
-        fs::create_directories(root / "assets/Database");
-        gametest::writeLevelDatabase((root / "assets/Database/Glyphtale.sqlite").string(),
-                                     {{"LAND", "LAND", 0, "", ""}});
-        for (const char* name : {"scores.sqlite", "scores-A.sqlite", "scores-B.sqlite"})
-            std::ofstream(root / "assets/Database" / name);
+        gametest::shipDatabases(root / "assets", {{"LAND", "LAND", 0, "", ""}});
         options.headless = true;
         options.assets = (root / "assets").string();
         options.data = (root / "data").string();

@@ -17,6 +17,7 @@
 #include "game/LevelDatabaseFixture.h"
 #include "game/app/Constants.h"
 #include "support/Files.h"
+#include "support/Pictures.h"
 #include "support/XvfbDisplay.h"
 
 extern "C" const char* __lsan_default_suppressions() { return testsupport::windowLibraryLeaks; }
@@ -27,14 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // A picture of one colour, as PNG bytes.
-std::vector<std::uint8_t> png(int width, int height) {
-    engine::Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<std::size_t>(width) * height * 4, 200);
-    return engine::encodePng(image);
-}
-
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -71,14 +64,11 @@ protected:
         audio = std::make_unique<ScopedEnv>("SDL_AUDIODRIVER", "dummy");
         root = fs::path(::testing::TempDir()) / ("window-run-" + std::to_string(::getpid()));
         fs::remove_all(root);
-        fs::create_directories(root / "assets/Database");
-        gametest::writeLevelDatabase((root / "assets/Database/Glyphtale.sqlite").string(),
-                                     {{"LAND", "LAND", 0, "", ""}});
-        for (const char* name : {"scores.sqlite", "scores-A.sqlite", "scores-B.sqlite"})
-            std::ofstream(root / "assets/Database" / name);
+        gametest::shipDatabases(root / "assets", {{"LAND", "LAND", 0, "", ""}});
         fs::path button = root / "assets" / (folders::quitPanelPath + "yes-no-btn.png");
         fs::create_directories(button.parent_path());
-        std::vector<std::uint8_t> bytes = png(260, 90);
+        std::vector<std::uint8_t> bytes =
+            engine::encodePng(engine::testing::filledImage(260, 90, {200, 200, 200, 200}));
         std::ofstream(button, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         options.headless = false;
