@@ -11,11 +11,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <optional>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "support/ScopedEnv.h"
 
 namespace testsupport {
 
@@ -84,15 +85,8 @@ public:
         setEnv("SDL_FRAMEBUFFER_ACCELERATION", "0");
     }
 
-    ~XvfbDisplay() {
-        stop();
-        for (const auto& [name, old] : oldEnv_) {
-            if (old)
-                ::setenv(name.c_str(), old->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
+    // The environment is restored after Xvfb has stopped.
+    ~XvfbDisplay() { stop(); }
 
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
@@ -126,9 +120,7 @@ private:
     }
 
     void setEnv(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        oldEnv_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name.c_str(), value.c_str(), 1);
+        env_.push_back(std::make_unique<ScopedEnv>(name, value));
     }
 
     void stop() {
@@ -142,7 +134,7 @@ private:
     pid_t pid_ = -1;
     std::string name_;
     std::string problem_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> oldEnv_;
+    std::vector<std::unique_ptr<ScopedEnv>> env_;
 };
 
 }  // namespace testsupport

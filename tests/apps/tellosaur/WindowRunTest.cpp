@@ -2,22 +2,22 @@
 // through the window's event queue, the run ending with the quit panel's Yes or with the window
 // closing; and the runner without a display.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <optional>
 
 #include "apps/tellosaur/Runner.h"
 #include "engine/render/WindowPresenter.h"
 #include "engine/services/Image.h"
 #include "game/LevelDatabaseFixture.h"
 #include "game/app/Constants.h"
+#include "game/app/GameApplication.h"
 #include "support/Files.h"
 #include "support/Pictures.h"
+#include "support/ScopedEnv.h"
 #include "support/XvfbDisplay.h"
 
 extern "C" const char* __lsan_default_suppressions() { return testsupport::windowLibraryLeaks; }
@@ -27,30 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A picture of one colour, as PNG bytes.
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testsupport::ScopedEnv;
 
 class WindowRuns : public ::testing::Test {
 protected:
@@ -108,8 +85,8 @@ tap-node BUTTON tag=1
 wait 60
 settings @/never.json
 )";
-    replaceAll(script, "@", root.string());
-    replaceAll(script, "BUTTON", button);
+    GameApplication::find_and_replace(script, "@", root.string());
+    GameApplication::find_and_replace(script, "BUTTON", button);
     unsigned long frames = 0;
     EXPECT_EQ(runScript(script, [&](engine::WindowPresenter&) { ++frames; }), 0);
     EXPECT_TRUE(dumpHas("open.json", "QuitPromoPanel")) << "the Escape key reached the game";

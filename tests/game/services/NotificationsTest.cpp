@@ -20,6 +20,7 @@
 #include "game/services/ZEMAApplicationWrapper.h"
 #include "game/services/ZEMALocalNotifications.h"
 #include "support/Files.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -236,20 +237,13 @@ TEST_F(ComposedPicture, AFailedSaveShowsNothing) {
 
 TEST_F(ComposedPicture, WeekendNotificationsOnAWednesdayNoon) {
     // Wednesday 15 November 2023, 12:00:00 in UTC.
-    const char* savedZone = std::getenv("TZ");
-    std::string saved = savedZone ? savedZone : "";
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-    runtime.clock().advance(1700049600.0 - GameApplication::getTime());
     {
+        testsupport::ScopedEnv utc("TZ", "UTC");
+        ::tzset();
+        runtime.clock().advance(1700049600.0 - GameApplication::getTime());
         engine::LogCapture quiet;
         LocalNotificationManager::setFridaySatDayNotification();
-    }
-    if (savedZone) {
-        ::setenv("TZ", saved.c_str(), 1);
-    } else {
-        ::unsetenv("TZ");
-    }
+    }  // the zone is as it was again
     ::tzset();
     runtime.mainQueue().runPending();
 
