@@ -2,8 +2,6 @@
 #include "engine/scene/SkeletonNode.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -14,13 +12,6 @@
 namespace engine {
 
 namespace {
-
-std::optional<Bytes> readWholeFile(const std::string& path) {
-    if (FileSystem* files = Runtime::current().files()) return files->readBytes(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::string folderOf(const std::string& path) {
     auto slash = path.rfind('/');
@@ -36,7 +27,7 @@ SkeletonNode* SkeletonNode::create(const std::string& skeletonPath, const std::s
 bool SkeletonNode::init(const std::string& skeletonPath, const std::string& atlasPath, float scale) {
     scale_ = std::isfinite(scale) ? scale : 1.0f;
     std::string problem;
-    auto skeletonBytes = readWholeFile(skeletonPath);
+    auto skeletonBytes = readFileOrAsset(skeletonPath);
     if (!skeletonBytes) {
         log("Skeleton file not found: %s", skeletonPath.c_str());
         return true;
@@ -46,7 +37,7 @@ bool SkeletonNode::init(const std::string& skeletonPath, const std::string& atla
         log("Skeleton file is malformed: %s (%s)", skeletonPath.c_str(), problem.c_str());
         return true;
     }
-    auto atlasBytes = readWholeFile(atlasPath);
+    auto atlasBytes = readFileOrAsset(atlasPath);
     if (!atlasBytes) {
         log("Skeleton atlas not found: %s", atlasPath.c_str());
         return true;

@@ -16,15 +16,9 @@ namespace {
 // Main thread only, like the textures themselves.
 std::uint64_t useClock = 0;
 
-std::optional<Bytes> readFile(const std::string& full) {
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return std::nullopt;
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Runs on a worker for decodeAhead: it touches nothing but the file.
 std::optional<Image> decodeFile(const std::string& full) {
-    auto bytes = readFile(full);
+    auto bytes = readWholeFile(full);
     return bytes ? decodePng(*bytes) : std::nullopt;
 }
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/services/FileFaults.h"
 
 namespace engine {
@@ -67,14 +68,24 @@ std::string FileSystem::assetRelative(const std::string& path) const {
     return path;
 }
 
-std::optional<Bytes> FileSystem::readBytes(const std::string& path) const {
-    std::string full = fullPath(path);
-    if (full.empty()) return std::nullopt;
-    std::ifstream in(full, std::ios::binary);
+std::optional<Bytes> readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return data;
+}
+
+std::optional<Bytes> readFileOrAsset(const std::string& path) {
+    if (Runtime::exists())
+        if (const FileSystem* files = Runtime::current().files()) return files->readBytes(path);
+    return readWholeFile(path);
+}
+
+std::optional<Bytes> FileSystem::readBytes(const std::string& path) const {
+    std::string full = fullPath(path);
+    if (full.empty()) return std::nullopt;
+    return readWholeFile(full);
 }
 
 std::optional<std::string> FileSystem::readText(const std::string& path) const {

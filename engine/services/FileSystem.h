@@ -32,6 +32,14 @@ bool makeFoldersInside(const std::string& directory, const std::string& relative
 // symbolic link. Such a database is not opened: its writes would land wherever the link points.
 bool isLinkedDatabase(const std::string& path);
 
+// The whole of the file at `path` as it is named (no asset root searched); nothing when it
+// cannot be opened or read to its end. It touches nothing but the file (a worker may call it).
+std::optional<Bytes> readWholeFile(const std::string& path);
+
+// Through the running runtime's file system when it has one (the asset roots searched), else
+// the file as named: for the loaders that also read files outside a game.
+std::optional<Bytes> readFileOrAsset(const std::string& path);
+
 class FileSystem {
 public:
     // `writableDirectory` is created when missing. Every folder is kept as a whole path (one

@@ -7,13 +7,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/services/FileSystem.h"
 
 namespace engine {
@@ -325,13 +323,7 @@ std::optional<Value> parsePropertyList(const Bytes& bytes, const std::string& wh
 }
 
 std::optional<Value> readPropertyList(const std::string& path) {
-    std::optional<Bytes> bytes;
-    if (Runtime::exists() && Runtime::current().files()) {
-        bytes = Runtime::current().files()->readBytes(path);
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (in) bytes = Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    std::optional<Bytes> bytes = readFileOrAsset(path);
     if (!bytes) {
         log("Property list not found: %s", path.c_str());
         return std::nullopt;
