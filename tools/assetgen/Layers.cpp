@@ -12,6 +12,7 @@
 
 #include "tools/assetgen/Glyphs.h"
 #include "tools/assetgen/Style.h"
+#include "tools/assetgen/figures/Figure.h"
 
 namespace fs = std::filesystem;
 
@@ -429,6 +430,24 @@ void drawUse(cairo_t* cr, const Layer& layer, LayerContext& context) {
     if (used) drawLayersOf(cr, *used, context);
 }
 
+// ---- Our own characters ----
+
+Box figureLayerBox(const Layer& layer, LayerContext& context) {
+    if (!needArgs(layer, 2, "figure <character> <pose>", context)) return {};
+    const std::string& character = layer.args[0];
+    const std::string& pose = layer.args[1];
+    if (!figureExtents(character, pose)) {
+        std::string known;
+        for (auto name : figurePoses(character)) known += " " + std::string(name);
+        context.fail(known.empty() ? "no character \"" + character + "\" (scientist, guard)"
+                                   : "no pose \"" + pose + "\" of the " + character + " (" + known.substr(1) + ")");
+        return {};
+    }
+    for (const auto& name : missingFigureColours(context.resources.palette, character, pose))
+        context.fail("the palette has no colour \"@" + name + "\" that the " + character + " is drawn in");
+    return {figureBox, figureBox};
+}
+
 }  // namespace
 
 bool evaluate(const std::string& text, double& out) {
@@ -539,6 +558,12 @@ const std::map<std::string, LayerKind>& layerKinds() {
         {"emoji", {emojiBox, drawEmoji, {"size"}}},
         {"panel", {panelBox, drawPanel, {"fill", "radius", "lip", "gloss"}}},
         {"use", {useBox, drawUse, {}, true}},
+        {"figure",
+         {figureLayerBox,
+          [](cairo_t* cr, const Layer& layer, LayerContext& context) {
+              drawFigure(cr, context.resources.palette, layer.args[0], layer.args[1]);
+          },
+          {}}},
     };
     return kinds;
 }
