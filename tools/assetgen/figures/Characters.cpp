@@ -134,11 +134,13 @@ void scientistTorso(const Pen& pen, const Build& b, Rgb) {
     ink(pen, pen("white"));
 }
 
-void scientistSkirt(const Pen& pen, const Build& b, double thighs) {
+// The coat below the belt: a flap turned with the thighs; seated, a shorter flap over the lap
+// and the coat's tail hanging over the seat behind.
+void coatFlap(const Pen& pen, const Build& b, double angle, double len, double width) {
     cairo_t* cr = pen.cr;
-    const double w = b.waist, len = b.thigh * (thighs > 45 ? 0.95 : 0.78);
+    const double w = b.waist * width;
     cairo_save(cr);
-    cairo_rotate(cr, -std::clamp(thighs, -20.0, 95.0) * M_PI / 180);
+    cairo_rotate(cr, -angle * M_PI / 180);
     cairo_move_to(cr, -w * 0.98, -20);
     cairo_line_to(cr, w * 0.98, -20);
     cairo_curve_to(cr, w * 1.1, len * 0.5, w * 1.15, len * 0.8, w * 1.2, len);
@@ -150,6 +152,15 @@ void scientistSkirt(const Pen& pen, const Build& b, double thighs) {
     cairo_line_to(cr, w * 0.62, len - 6);
     line(pen, 6);
     cairo_restore(cr);
+}
+
+void scientistSkirt(const Pen& pen, const Build& b, double thighs) {
+    if (thighs < 50) {
+        coatFlap(pen, b, std::max(thighs, -20.0), b.thigh * 0.78, 1);
+        return;
+    }
+    coatFlap(pen, b, -8, b.legWidth * 0.5 + 40, 1);
+    coatFlap(pen, b, std::min(thighs, 100.0), b.thigh * 0.5, 0.9);
 }
 
 void scientistHairBack(const Pen& pen, const Build& b, Face face) {
