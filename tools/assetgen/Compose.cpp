@@ -327,7 +327,7 @@ std::string emojiFontPath(const Resources& resources) {
 std::vector<std::string> checkComposition(const std::string& file, int width, int height, const Variables& variables,
                                           const Resources& resources, Inputs& inputs) {
     LayerContext context{resources, &inputs, {static_cast<double>(width), static_cast<double>(height)}, 0, file,
-                         {},        {}};
+                         withSize({}, width, height), {}, {}};
     auto composition = loadComposition(file, withSize(variables, width, height), context);
     if (composition) checkLayersOf(*composition, context);
     if (!context.error.empty()) context.errors.push_back(file + ": " + context.error);
@@ -341,7 +341,7 @@ engine::Image drawComposition(const std::string& file, int width, int height, co
     image.height = height;
     image.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
     LayerContext context{resources, nullptr, {static_cast<double>(width), static_cast<double>(height)}, 0, file,
-                         {},        {}};
+                         withSize({}, width, height), {}, {}};
     auto composition = loadComposition(file, withSize(variables, width, height), context);
     if (!composition) {
         errors.insert(errors.end(), context.errors.begin(), context.errors.end());

@@ -1,6 +1,9 @@
 // Composition.cpp: the composition reader.
 #include "tools/assetgen/Composition.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -37,10 +40,22 @@ bool splitLine(const std::string& line, std::vector<Word>& words, std::string& e
             i = end + 1;
             continue;
         }
-        std::size_t end = i;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
-        words.push_back({line.substr(i, end - i), false});
-        i = end;
+        // An unquoted word may hold a quoted part: title='Pebble Parade'.
+        std::string word;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+            if (line[i] == '"' || line[i] == '\'') {
+                std::size_t end = line.find(line[i], i + 1);
+                if (end == std::string::npos) {
+                    error = "a quoted word is not closed";
+                    return false;
+                }
+                word += line.substr(i + 1, end - i - 1);
+                i = end + 1;
+            } else {
+                word += line[i++];
+            }
+        }
+        words.push_back({word, false});
     }
     return true;
 }
@@ -49,12 +64,59 @@ bool isVariableChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Replaces "$name" (and "${name}") from the variables.
+std::string formatNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    std::string out = text;
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    return out == "-0" ? "0" : out;
+}
+
+// "$(height-22)": the variables' values put in, then worked out.
+std::string expression(const std::string& body, const Variables& variables, std::string& error) {
+    std::string text;
+    for (std::size_t i = 0; i < body.size();) {
+        if (std::isalpha(static_cast<unsigned char>(body[i])) || body[i] == '_') {
+            std::size_t end = i;
+            while (end < body.size() && isVariableChar(body[end])) ++end;
+            std::string name = body.substr(i, end - i);
+            auto it = variables.find(name);
+            if (it == variables.end()) {
+                if (error.empty()) error = "no value for \"" + name + "\" in $(" + body + ")";
+                return {};
+            }
+            text += it->second;
+            i = end;
+        } else {
+            if (body[i] != ' ') text += body[i];
+            ++i;
+        }
+    }
+    double value = 0;
+    if (!evaluateExpression(text, value)) {
+        if (error.empty()) error = "$(" + body + ") is not a sum of numbers";
+        return {};
+    }
+    return formatNumber(value);
+}
+
+// Replaces "$name" (and "${name}") from the variables, and works out "$(...)".
 std::string substitute(const std::string& line, const Variables& variables, std::string& error) {
     std::string out;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] != '$') {
             out += line[i];
+            continue;
+        }
+        if (i + 1 < line.size() && line[i + 1] == '(') {
+            auto close = line.find(')', i + 2);
+            if (close == std::string::npos) {
+                if (error.empty()) error = "a \"$(\" is not closed";
+                return out;
+            }
+            out += expression(line.substr(i + 2, close - i - 2), variables, error);
+            i = close;
             continue;
         }
         bool braced = i + 1 < line.size() && line[i + 1] == '{';
@@ -87,6 +149,41 @@ bool parseNumber(const std::string& text, double& out) {
 }
 
 }  // namespace
+
+bool evaluateExpression(const std::string& text, double& out) {
+    // A sum of products of numbers: * and / bind before + and -.
+    std::size_t i = 0;
+    auto number = [&](double& value) {
+        std::size_t start = i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) ++i;
+        if (i == start) return false;
+        try {
+            value = std::stod(text.substr(start, i - start));
+        } catch (...) {
+            return false;
+        }
+        return true;
+    };
+    auto product = [&](double& value) {
+        if (!number(value)) return false;
+        while (i < text.size() && (text[i] == '*' || text[i] == '/')) {
+            char op = text[i++];
+            double factor = 0;
+            if (!number(factor) || (op == '/' && factor == 0)) return false;
+            value = op == '*' ? value * factor : value / factor;
+        }
+        return true;
+    };
+    if (!product(out)) return false;
+    while (i < text.size()) {
+        char op = text[i++];
+        double term = 0;
+        if ((op != '+' && op != '-') || !product(term)) return false;
+        out = op == '+' ? out + term : out - term;
+    }
+    return std::isfinite(out);
+}
 
 const char* roleName(Role role) {
     switch (role) {

@@ -44,7 +44,7 @@ struct Composition {
 };
 
 // Reads a composition's text: "$name" words are replaced from `variables` first (an unknown
-// one is an error); blank lines and "#" comments are skipped; words are separated by blanks
+// one is an error) and "$(height/2-6)" is worked out; blank lines and "#" comments are skipped; words are separated by blanks
 // and may be quoted with ' or " to hold blanks.
 Composition parseComposition(const std::string& text, const Variables& variables, const std::string& file);
 
@@ -52,5 +52,8 @@ Composition parseComposition(const std::string& text, const Variables& variables
 Variables parseVariables(const std::vector<std::string>& words, std::string& error);
 
 const char* roleName(Role role);
+
+// Numbers joined by + - * / ("720/2-6"), * and / first; false when malformed.
+bool evaluateExpression(const std::string& text, double& out);
 
 }  // namespace assetgen

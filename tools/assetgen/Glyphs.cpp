@@ -14,7 +14,8 @@ namespace assetgen {
 
 struct GlyphFace::Data {
     FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    FT_Face face = nullptr;      // shaped by HarfBuzz, at its one size
+    FT_Face drawnFace = nullptr;  // drawn by cairo, which sets its size as it needs
     hb_font_t* font = nullptr;
     cairo_font_face_t* cairoFace = nullptr;
     bool fixedSize = false;  // a bitmap font (emoji): glyphs come in one size and are scaled
@@ -24,6 +25,7 @@ struct GlyphFace::Data {
         if (cairoFace) cairo_font_face_destroy(cairoFace);
         if (font) hb_font_destroy(font);
         if (face) FT_Done_Face(face);
+        if (drawnFace) FT_Done_Face(drawnFace);
         if (library) FT_Done_FreeType(library);
     }
 
@@ -75,7 +77,8 @@ std::shared_ptr<GlyphFace> GlyphFace::load(const std::string& path) {
         return nullptr;
     }
     data->font = hb_ft_font_create_referenced(data->face);
-    data->cairoFace = cairo_ft_font_face_create_for_ft_face(data->face, data->fixedSize ? FT_LOAD_COLOR : 0);
+    if (FT_New_Face(data->library, path.c_str(), 0, &data->drawnFace) != 0) return nullptr;
+    data->cairoFace = cairo_ft_font_face_create_for_ft_face(data->drawnFace, data->fixedSize ? FT_LOAD_COLOR : 0);
     if (cairo_font_face_status(data->cairoFace) != CAIRO_STATUS_SUCCESS) return nullptr;
     return std::shared_ptr<GlyphFace>(new GlyphFace(std::move(data)));
 }

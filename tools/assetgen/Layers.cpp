@@ -405,10 +405,11 @@ void drawPanel(cairo_t* cr, const Layer& layer, LayerContext& context) {
 
 // ---- Another composition as a layer ----
 
-Variables useVariables(const Layer& layer) {
+Variables useVariables(const Layer& layer, const LayerContext& context) {
     Variables variables;
     for (const auto& [name, value] : layer.options)
         if (!placementOptions().count(name) && !effectOptions().count(name)) variables[name] = value;
+    for (const auto& [name, value] : context.size) variables.emplace(name, value);
     return variables;
 }
 
@@ -418,7 +419,7 @@ Box useBox(const Layer& layer, LayerContext& context) {
         context.fail("\"use\" nests deeper than 8 (does a composition use itself?)");
         return {};
     }
-    auto used = loadComposition(layer.args[0], useVariables(layer), context);
+    auto used = loadComposition(layer.args[0], useVariables(layer, context), context);
     if (!used) return {};
     // While checking, what the used composition draws is checked (and its files noted) too.
     if (context.inputs) checkLayersOf(*used, context);
@@ -426,7 +427,7 @@ Box useBox(const Layer& layer, LayerContext& context) {
 }
 
 void drawUse(cairo_t* cr, const Layer& layer, LayerContext& context) {
-    auto used = loadComposition(layer.args[0], useVariables(layer), context);
+    auto used = loadComposition(layer.args[0], useVariables(layer, context), context);
     if (used) drawLayersOf(cr, *used, context);
 }
 
@@ -450,54 +451,13 @@ Box figureLayerBox(const Layer& layer, LayerContext& context) {
 
 }  // namespace
 
-bool evaluate(const std::string& text, double& out) {
-    // Numbers joined by + - * /, worked out from left to right ("$width/2-6").
-    std::size_t i = 0;
-    auto number = [&](double& value) {
-        std::size_t start = i;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) ++i;
-        if (i == start) return false;
-        try {
-            value = std::stod(text.substr(start, i - start));
-        } catch (...) {
-            return false;
-        }
-        return true;
-    };
-    if (!number(out)) return false;
-    while (i < text.size()) {
-        char op = text[i++];
-        double value = 0;
-        if (!number(value)) return false;
-        switch (op) {
-            case '+':
-                out += value;
-                break;
-            case '-':
-                out -= value;
-                break;
-            case '*':
-                out *= value;
-                break;
-            case '/':
-                if (value == 0) return false;
-                out /= value;
-                break;
-            default:
-                return false;
-        }
-    }
-    return std::isfinite(out);
-}
-
 bool parseNumbers(const std::string& text, std::vector<double>& out) {
     out.clear();
     std::stringstream parts(text);
     std::string part;
     while (std::getline(parts, part, ',')) {
         double value = 0;
-        if (!evaluate(part, value)) return false;
+        if (!evaluateExpression(part, value)) return false;
         out.push_back(value);
     }
     return !out.empty();

@@ -31,6 +31,7 @@ struct LayerContext {
     Box canvas;                       // the composition's design size
     int depth = 0;                    // how deep inside "use" layers
     std::string file;                 // the composition being drawn, for messages
+    Variables size;                   // "$width" and "$height" of the picture, known to used compositions too
     std::string error;                // the first problem of the layer at hand; the layer is then skipped
     std::vector<std::string> errors;  // "<file> line N: ..." for every layer skipped
 
