@@ -13,12 +13,13 @@ namespace {
 
 TEST(RotatedSvg, AnElementWithItsOwnOpacityDrawsTurnedAndTheLaterLayersStillDraw) {
     engine::testing::TemporaryFolder art("rotated-svg");
-    std::ofstream(art.at("turned.txt")) << "role page\n"
-                                           "size 720 1280\n"
-                                           "fill #FFFFFF\n"
-                                           "shape '<rect x=\"10\" y=\"10\" width=\"80\" height=\"80\" fill=\"#FF0000\" "
-                                           "opacity=\"0.5\"/>' box=100,120 width=300 at=360,300 rotate=45\n"
-                                           "shape '<rect x=\"300\" y=\"700\" width=\"100\" height=\"100\" fill=\"#00FF00\"/>'\n";
+    std::ofstream(art.at("turned.txt"))
+        << "role page\n"
+           "size 720 1280\n"
+           "fill #FFFFFF\n"
+           "shape '<rect x=\"10\" y=\"10\" width=\"80\" height=\"80\" fill=\"#FF0000\" "
+           "opacity=\"0.5\"/>' box=100,120 width=300 at=360,300 rotate=45\n"
+           "shape '<rect x=\"300\" y=\"700\" width=\"100\" height=\"100\" fill=\"#00FF00\"/>'\n";
     Resources resources;
     resources.artRoot = art.path();
     std::vector<std::string> errors;

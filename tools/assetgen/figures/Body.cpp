@@ -179,7 +179,7 @@ void drawBody(const Pen& pen, const cairo_matrix_t& base, const Character& c, co
         if (pose.extras & Snore) drawSnore(pen, head.x + 0.7 * r, head.y - 1.2 * r);
         if (pose.extras & Shock) drawShock(pen, head.x, head.y, r);
         if (pose.extras & Stars) drawStars(pen, head.x, head.y, r);
-        if (pose.extras & Leap) drawLeap(pen, pointOf(f.hips).x, groundY - pose.lift);
+        if (pose.extras & Leap) drawLeap(pen, pointOf(f.hips).x, groundY - pose.lift, pose.lift);
     }
     cairo_restore(cr);
 }

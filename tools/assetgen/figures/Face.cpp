@@ -145,106 +145,94 @@ void drawBrow(const Pen& pen, Brows brows, double x, double y, double w, double 
     inkStroke(pen, colour, 0.075 * r);
 }
 
+// What shows inside an open mouth, in head radii from the mouth's centre: a tongue below and
+// a row of teeth along the top (a size of 0 leaves it out).
+struct Inside {
+    double tongueY = 0, tongueW = 0, tongueH = 0;
+    double teethY = 0, teethW = 0, teethH = 0;
+};
+
+// Fills the current path as an open mouth and outlines it; the path is consumed.
+void openMouth(const Pen& pen, double x, double y, double r, const Inside& in) {
+    cairo_t* cr = pen.cr;
+    cairo_path_t* outline = cairo_copy_path(cr);
+    setColour(cr, pen("red-dark"));
+    cairo_fill_preserve(cr);
+    cairo_save(cr);
+    cairo_clip(cr);
+    if (in.tongueW > 0) {
+        ellipse(cr, x, y + in.tongueY * r, in.tongueW * r, in.tongueH * r);
+        setColour(cr, pen("pink"));
+        cairo_fill(cr);
+    }
+    if (in.teethH > 0) {
+        cairo_rectangle(cr, x - in.teethW * r, y + in.teethY * r, 2 * in.teethW * r, in.teethH * r);
+        setColour(cr, pen("white"));
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    cairo_append_path(cr, outline);
+    cairo_path_destroy(outline);
+    line(pen, 8);
+}
+
+// A closed mouth: one curve from (x0, y0) to (x1, y1) through the two control points, in head
+// radii from the mouth's centre.
+void mouthLine(const Pen& pen, double x, double y, double r, std::initializer_list<double> c) {
+    const double* v = c.begin();
+    cairo_move_to(pen.cr, x + v[0] * r, y + v[1] * r);
+    cairo_curve_to(pen.cr, x + v[2] * r, y + v[3] * r, x + v[4] * r, y + v[5] * r, x + v[6] * r, y + v[7] * r);
+    line(pen, 9);
+}
+
 void drawMouth(const Pen& pen, Mouth mouth, double x, double y, double r) {
     cairo_t* cr = pen.cr;
     const double w = 0.22 * r;
-    auto open = [&] {
-        setColour(cr, pen("red-dark"));
-        cairo_fill_preserve(cr);
-    };
     switch (mouth) {
         case Mouth::Smile:
-            cairo_move_to(cr, x - w, y - 0.04 * r);
-            cairo_curve_to(cr, x - w * 0.4, y + 0.1 * r, x + w * 0.4, y + 0.1 * r, x + w, y - 0.05 * r);
-            line(pen, 9);
+            mouthLine(pen, x, y, r, {-0.22, -0.04, -0.09, 0.1, 0.09, 0.1, 0.22, -0.05});
+            break;
+        case Mouth::Frown:
+            mouthLine(pen, x, y, r, {-0.22, 0.08, -0.09, -0.06, 0.09, -0.06, 0.22, 0.08});
+            break;
+        case Mouth::Pursed:
+            mouthLine(pen, x, y, r, {-0.04, 0.02, 0.04, -0.04, 0.11, 0.06, 0.2, -0.02});
+            break;
+        case Mouth::Smirk:
+            mouthLine(pen, x, y, r, {-0.2, 0.02, -0.04, 0.05, 0.11, 0.02, 0.21, -0.07});
             break;
         case Mouth::Grin:
             cairo_move_to(cr, x - w * 1.35, y - 0.08 * r);
             cairo_curve_to(cr, x - w * 0.4, y - 0.02 * r, x + w * 0.4, y - 0.02 * r, x + w * 1.35, y - 0.1 * r);
             cairo_curve_to(cr, x + w * 1.1, y + 0.32 * r, x - w * 1.1, y + 0.34 * r, x - w * 1.35, y - 0.08 * r);
             cairo_close_path(cr);
-            open();
-            cairo_save(cr);
-            cairo_clip_preserve(cr);
-            cairo_new_path(cr);
-            ellipse(cr, x, y + 0.3 * r, w * 0.8, 0.13 * r);
-            setColour(cr, pen("pink"));
-            cairo_fill(cr);
-            cairo_rectangle(cr, x - w * 1.5, y - 0.2 * r, w * 3, 0.15 * r);
-            setColour(cr, pen("white"));
-            cairo_fill(cr);
-            cairo_restore(cr);
-            line(pen, 8);
-            break;
-        case Mouth::Frown:
-            cairo_move_to(cr, x - w, y + 0.08 * r);
-            cairo_curve_to(cr, x - w * 0.4, y - 0.06 * r, x + w * 0.4, y - 0.06 * r, x + w, y + 0.08 * r);
-            line(pen, 9);
+            openMouth(pen, x, y, r, {0.3, 0.18, 0.13, -0.2, 0.33, 0.15});
             break;
         case Mouth::Wail:
             cairo_move_to(cr, x - w * 1.2, y + 0.16 * r);
             cairo_curve_to(cr, x - w * 0.9, y - 0.14 * r, x + w * 0.9, y - 0.14 * r, x + w * 1.2, y + 0.16 * r);
             cairo_curve_to(cr, x + w * 0.5, y + 0.22 * r, x - w * 0.5, y + 0.22 * r, x - w * 1.2, y + 0.16 * r);
             cairo_close_path(cr);
-            open();
-            cairo_save(cr);
-            cairo_clip_preserve(cr);
-            cairo_new_path(cr);
-            ellipse(cr, x, y + 0.2 * r, w * 0.6, 0.08 * r);
-            setColour(cr, pen("pink"));
-            cairo_fill(cr);
-            cairo_restore(cr);
-            line(pen, 8);
+            openMouth(pen, x, y, r, {0.2, 0.13, 0.08});
             break;
         case Mouth::Scream:
             ellipse(cr, x, y + 0.08 * r, w * 0.85, 0.2 * r);
-            open();
-            cairo_save(cr);
-            cairo_clip_preserve(cr);
-            cairo_new_path(cr);
-            ellipse(cr, x, y + 0.26 * r, w * 0.6, 0.09 * r);
-            setColour(cr, pen("pink"));
-            cairo_fill(cr);
-            cairo_rectangle(cr, x - w, y - 0.14 * r, w * 2, 0.08 * r);
-            setColour(cr, pen("white"));
-            cairo_fill(cr);
-            cairo_restore(cr);
-            line(pen, 8);
-            break;
-        case Mouth::SmallO:
-            ellipse(cr, x, y + 0.04 * r, 0.07 * r, 0.09 * r);
-            open();
-            line(pen, 7);
-            break;
-        case Mouth::Pursed:
-            cairo_move_to(cr, x - w * 0.2, y + 0.02 * r);
-            cairo_curve_to(cr, x + w * 0.2, y - 0.04 * r, x + w * 0.5, y + 0.06 * r, x + w * 0.9, y - 0.02 * r);
-            line(pen, 9);
-            break;
-        case Mouth::Snore:
-            ellipse(cr, x, y + 0.03 * r, 0.06 * r, 0.05 * r);
-            open();
-            line(pen, 6);
+            openMouth(pen, x, y, r, {0.26, 0.13, 0.09, -0.14, 0.22, 0.08});
             break;
         case Mouth::Shout:
             cairo_move_to(cr, x - w * 1.2, y - 0.02 * r);
             cairo_line_to(cr, x + w * 1.2, y - 0.06 * r);
             cairo_curve_to(cr, x + w * 1.0, y + 0.26 * r, x - w * 1.0, y + 0.28 * r, x - w * 1.2, y - 0.02 * r);
             cairo_close_path(cr);
-            open();
-            cairo_save(cr);
-            cairo_clip_preserve(cr);
-            cairo_new_path(cr);
-            cairo_rectangle(cr, x - w * 1.3, y - 0.12 * r, w * 2.6, 0.12 * r);
-            setColour(cr, pen("white"));
-            cairo_fill(cr);
-            cairo_restore(cr);
-            line(pen, 8);
+            openMouth(pen, x, y, r, {0, 0, 0, -0.12, 0.29, 0.12});
             break;
-        case Mouth::Smirk:
-            cairo_move_to(cr, x - w * 0.9, y + 0.02 * r);
-            cairo_curve_to(cr, x - w * 0.2, y + 0.05 * r, x + w * 0.5, y + 0.02 * r, x + w * 0.95, y - 0.07 * r);
-            line(pen, 9);
+        case Mouth::SmallO:
+            ellipse(cr, x, y + 0.04 * r, 0.07 * r, 0.09 * r);
+            openMouth(pen, x, y, r, {});
+            break;
+        case Mouth::Snore:
+            ellipse(cr, x, y + 0.03 * r, 0.06 * r, 0.05 * r);
+            openMouth(pen, x, y, r, {});
             break;
     }
 }

@@ -13,6 +13,10 @@ namespace {
 
 using namespace figures;
 
+// Figure units to box units: the puppets' bone lengths are written for a figure a little
+// taller than the box leaves room for when arms go up or a figure leaps.
+constexpr double figureScale = 0.9;
+
 struct Found {
     const Character* character = nullptr;
     const Pose* pose = nullptr;
@@ -57,7 +61,9 @@ void draw(cairo_t* cr, const Palette& palette, std::set<std::string>* missing, c
     });
     const double centre = std::abs(pose.turn) > 45 ? (body.left + body.right) / 2 : pointOf(f.hips).x;
     cairo_matrix_t place, outer, base;
-    cairo_matrix_init_translate(&place, figureBox / 2 - centre, figureBox - pose.lift - body.bottom);
+    cairo_matrix_init_translate(&place, figureBox / 2, figureBox - pose.lift * figureScale);
+    cairo_matrix_scale(&place, figureScale, figureScale);
+    cairo_matrix_translate(&place, -centre, -body.bottom);
     cairo_get_matrix(cr, &outer);
     cairo_matrix_multiply(&base, &place, &outer);
     cairo_save(cr);

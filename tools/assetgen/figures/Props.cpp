@@ -124,12 +124,13 @@ void drawStream(const Pen& pen, Point mouth, double groundY) {
     const double fall = groundY - mouth.y;
     if (fall <= 20) return;
     cairo_move_to(cr, mouth.x - 9, mouth.y);
-    cairo_curve_to(cr, mouth.x - 22, mouth.y + fall * 0.3, mouth.x - 6, mouth.y + fall * 0.7, mouth.x - 10, groundY);
-    cairo_line_to(cr, mouth.x + 12, groundY);
+    cairo_curve_to(cr, mouth.x - 22, mouth.y + fall * 0.3, mouth.x - 6, mouth.y + fall * 0.7, mouth.x - 10,
+                   groundY - 18);
+    cairo_line_to(cr, mouth.x + 12, groundY - 18);
     cairo_curve_to(cr, mouth.x + 8, mouth.y + fall * 0.7, mouth.x + 14, mouth.y + fall * 0.3, mouth.x + 9, mouth.y);
     cairo_close_path(cr);
     ink(pen, pen("ice"));
-    ellipse(cr, mouth.x, groundY - 4, 90, 22);
+    ellipse(cr, mouth.x, groundY - 24, 90, 16);
     ink(pen, pen("ice"));
     for (int i = -1; i <= 1; i += 2) {
         ellipse(cr, mouth.x + i * 55, groundY - 48, 11, 14);
@@ -219,7 +220,7 @@ void drawShovel(const Pen& pen) {
 void drawSpear(const Pen& pen) {
     cairo_t* cr = pen.cr;
     cairo_move_to(cr, 0, -470);
-    cairo_line_to(cr, 0, 400);
+    cairo_line_to(cr, 0, 300);
     inkStroke(pen, pen("wood"), 20);
     cairo_move_to(cr, 0, -590);
     cairo_curve_to(cr, 26, -540, 30, -500, 22, -470);
@@ -446,11 +447,13 @@ void drawStars(const Pen& pen, double x, double y, double r) {
     star(pen, x + r * 1.1, y - r * 1.05, 32);
 }
 
-void drawLeap(const Pen& pen, double x, double y) {
+void drawLeap(const Pen& pen, double x, double y, double gap) {
     cairo_t* cr = pen.cr;
+    const double from = y + 20, to = y + std::min(110.0, gap * 0.7);
+    if (to - from < 25) return;
     for (int i = -1; i <= 1; ++i) {
-        cairo_move_to(cr, x + i * 60 - 20, y + 30 + std::abs(i) * 10);
-        cairo_line_to(cr, x + i * 75 - 30, y + 110 - std::abs(i) * 20);
+        cairo_move_to(cr, x + i * 60 - 20, from + std::abs(i) * 10);
+        cairo_line_to(cr, x + i * 75 - 30, to - std::abs(i) * 15);
     }
     line(pen, 10);
 }

@@ -28,8 +28,9 @@ void drawSnore(const Pen& pen, double x, double y);
 void drawShock(const Pen& pen, double x, double y, double radius);
 // Dizzy stars circling over a head of `radius` at (x, y).
 void drawStars(const Pen& pen, double x, double y, double radius);
-// Motion lines under a leaping figure whose lowest point is at (x, y).
-void drawLeap(const Pen& pen, double x, double y);
+// Motion lines under a leaping figure whose lowest point is at (x, y), in the `gap` between
+// it and the ground.
+void drawLeap(const Pen& pen, double x, double y, double gap);
 // Turns of rope round a torso of `build` in the torso frame (the current matrix).
 void drawRope(const Pen& pen, const Build& build);
 

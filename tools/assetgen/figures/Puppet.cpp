@@ -104,6 +104,7 @@ cairo_matrix_t heldFrame(const cairo_matrix_t& wrist, double hand, Held held) {
     cairo_matrix_t m = rotated(held.angle);
     m.x0 = centre.x;
     m.y0 = centre.y;
+    cairo_matrix_translate(&m, 0, -held.along);
     return m;
 }
 

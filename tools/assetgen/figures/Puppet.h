@@ -41,10 +41,12 @@ enum class Prop {
 };
 
 // What a hand holds and at what angle in the figure's own frame (0: upright, positive leans it
-// forward), whatever the arm's angles.
+// forward), whatever the arm's angles; `along` slides it through the hand along its length
+// (positive towards its top), for a spear held near its end.
 struct Held {
     Prop prop = Prop::None;
     double angle = 0;
+    double along = 0;
 };
 
 // Things drawn with the figure beyond its body and hands.
