@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 #include "tools/assetgen/Effects.h"
 #include "tools/assetgen/Layers.h"
@@ -68,12 +69,19 @@ bool placementOf(const Layer& layer, Box box, cairo_matrix_t& matrix, LayerConte
     }
     double rotate = 0;
     if (numbers("rotate", 1, v)) rotate = v[0] * M_PI / 180.0;
-    if (layer.has("flip")) kx = -kx;
-    if (layer.has("flip-y")) ky = -ky;
     cairo_matrix_init_translate(&matrix, x, y);
     cairo_matrix_rotate(&matrix, rotate);
     cairo_matrix_scale(&matrix, kx, ky);
     cairo_matrix_translate(&matrix, -ax * box.width, -ay * box.height);
+    // A flip mirrors the drawing inside its box, which stays where it is.
+    if (layer.has("flip")) {
+        cairo_matrix_translate(&matrix, box.width, 0);
+        cairo_matrix_scale(&matrix, -1, 1);
+    }
+    if (layer.has("flip-y")) {
+        cairo_matrix_translate(&matrix, 0, box.height);
+        cairo_matrix_scale(&matrix, 1, -1);
+    }
     return context.error.empty();
 }
 
@@ -253,6 +261,16 @@ std::string firstMatch(const std::string& text, const std::regex& pattern) {
     return std::regex_search(text, match, pattern) ? match[1].str() : std::string();
 }
 
+// The text of XML character data: the five named entities put back.
+std::string xmlText(std::string text) {
+    static const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities)
+        for (auto at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::string(entity).size(), character);
+    return text;
+}
+
 std::string trimmed(std::string text) {
     auto first = text.find_first_not_of(" \t\r\n");
     auto last = text.find_last_not_of(" \t\r\n");
@@ -278,21 +296,21 @@ void checkLayersOf(const Composition& composition, LayerContext& context) {
 
 std::shared_ptr<const Composition> loadComposition(const std::string& file, const Variables& variables,
                                                    LayerContext& context) {
-    thread_local std::map<std::pair<std::string, Variables>, std::shared_ptr<const Composition>> cache;
+    // Parsed compositions are kept per thread by their text and values (a file read again
+    // that has changed is parsed again).
+    thread_local std::map<std::tuple<std::string, std::string, Variables>, std::shared_ptr<const Composition>> cache;
     std::string path = (fs::path(context.resources.artRoot) / file).string();
-    auto key = std::make_pair(path, variables);
-    auto it = cache.find(key);
-    if (it != cache.end()) {
-        if (context.inputs) context.inputs->files.insert(path);
-        return it->second;
-    }
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
         context.fail("no composition \"" + file + "\" in the art folder");
         return nullptr;
     }
     if (context.inputs) context.inputs->files.insert(path);
-    auto composition = std::make_shared<Composition>(parseComposition(readFile(path), variables, file));
+    std::string text = readFile(path);
+    auto key = std::make_tuple(file, text, variables);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    auto composition = std::make_shared<Composition>(parseComposition(text, variables, file));
     if (!composition->ok()) {
         for (const auto& error : composition->errors) context.errors.push_back(error);
         return nullptr;
@@ -307,11 +325,11 @@ ClipArtInfo readClipArtInfo(const std::string& svgText) {
     static const std::regex licenceBlock(R"(<cc:License[^>]*rdf:about="[^"]*[Pp]ublic[Dd]omain)", std::regex::icase);
     info.publicDomain = std::regex_search(svgText, licence) || std::regex_search(svgText, licenceBlock);
     static const std::regex creator(R"(<dc:creator>[\s\S]*?<dc:title>([\s\S]*?)</dc:title>)");
-    info.author = trimmed(firstMatch(svgText, creator));
+    info.author = xmlText(trimmed(firstMatch(svgText, creator)));
     static const std::regex title(R"(<cc:Work[\s\S]*?<dc:title>([\s\S]*?)</dc:title>)");
     std::string work = firstMatch(svgText, title);
     // A work without its own title shows the creator's block first: no title then.
-    if (work.find("<") == std::string::npos) info.title = trimmed(work);
+    if (work.find("<") == std::string::npos) info.title = xmlText(trimmed(work));
     return info;
 }
 
@@ -326,8 +344,9 @@ std::string emojiFontPath(const Resources& resources) {
 
 std::vector<std::string> checkComposition(const std::string& file, int width, int height, const Variables& variables,
                                           const Resources& resources, Inputs& inputs) {
-    LayerContext context{resources, &inputs, {static_cast<double>(width), static_cast<double>(height)}, 0, file,
-                         withSize({}, width, height), {}, {}};
+    LayerContext context{resources, &inputs, {static_cast<double>(width), static_cast<double>(height)},
+                         0,         file,    withSize({}, width, height),
+                         {},        {}};
     auto composition = loadComposition(file, withSize(variables, width, height), context);
     if (composition) checkLayersOf(*composition, context);
     if (!context.error.empty()) context.errors.push_back(file + ": " + context.error);
@@ -340,8 +359,9 @@ engine::Image drawComposition(const std::string& file, int width, int height, co
     image.width = width;
     image.height = height;
     image.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
-    LayerContext context{resources, nullptr, {static_cast<double>(width), static_cast<double>(height)}, 0, file,
-                         withSize({}, width, height), {}, {}};
+    LayerContext context{resources, nullptr, {static_cast<double>(width), static_cast<double>(height)},
+                         0,         file,    withSize({}, width, height),
+                         {},        {}};
     auto composition = loadComposition(file, withSize(variables, width, height), context);
     if (!composition) {
         errors.insert(errors.end(), context.errors.begin(), context.errors.end());

@@ -44,8 +44,8 @@ struct Composition {
 };
 
 // Reads a composition's text: "$name" words are replaced from `variables` first (an unknown
-// one is an error) and "$(height/2-6)" is worked out; blank lines and "#" comments are skipped; words are separated by blanks
-// and may be quoted with ' or " to hold blanks.
+// one is an error) and "$(height/2-6)" is worked out; blank lines and "#" comments are skipped; words are separated by
+// blanks and may be quoted with ' or " to hold blanks.
 Composition parseComposition(const std::string& text, const Variables& variables, const std::string& file);
 
 // The words of a "key=value" list given after a manifest line or a "use" layer.

@@ -14,7 +14,7 @@ namespace assetgen {
 
 struct GlyphFace::Data {
     FT_Library library = nullptr;
-    FT_Face face = nullptr;      // shaped by HarfBuzz, at its one size
+    FT_Face face = nullptr;       // shaped by HarfBuzz, at its one size
     FT_Face drawnFace = nullptr;  // drawn by cairo, which sets its size as it needs
     hb_font_t* font = nullptr;
     cairo_font_face_t* cairoFace = nullptr;

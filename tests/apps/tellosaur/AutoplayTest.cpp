@@ -28,7 +28,8 @@ protected:
         options.seed = 1;
     }
 
-    // Runs with the settings written to settings.json afterwards; keeps the autoplay lines.
+    // Runs with the settings written to settings.json afterwards; keeps the autoplay lines
+    // (and every line in `log`).
     int play(int levels) {
         options.autoplay = levels;
         options.headless = true;
@@ -38,8 +39,11 @@ protected:
         int code = run(options);
         std::istringstream out(::testing::internal::GetCapturedStdout());
         lines.clear();
-        for (std::string line; std::getline(out, line);)
+        log.clear();
+        for (std::string line; std::getline(out, line);) {
+            log.push_back(line);
             if (line.rfind("autoplay: ", 0) == 0) lines.push_back(line.substr(10));
+        }
         return code;
     }
     // The autoplay lines that start with `prefix`.
@@ -63,7 +67,21 @@ protected:
     fs::path root{folder.path()};
     Options options;
     std::vector<std::string> lines;
+    std::vector<std::string> log;
 };
+
+// The real pack holds every picture, font and sound the opening story and forty levels use:
+// no screen logs one as missing or unreadable.
+TEST_F(Autoplay, TheOpeningStoryAndFortyLevelsFindEveryPictureFontAndSound) {
+    options.shots = (root / "shots").string();
+    options.shotSize = {90, 160};
+    ASSERT_EQ(play(40), 0) << ::testing::PrintToString(lines);
+    EXPECT_EQ(linesStarting("40 of 40 levels won (and 3 in the opening story)").size(), 1u);
+    const char* missing[] = {"Image not found",     "Image is not a PNG", "Image cannot be decoded", "Font not found",
+                             "Font cannot be read", "Sound not found",    "Sound cannot be read"};
+    for (const std::string& line : log)
+        for (const char* text : missing) EXPECT_EQ(line.find(text), std::string::npos) << line;
+}
 
 TEST_F(Autoplay, AFreshStartPlaysTheOpeningStoryThenWinsEveryLevel) {
     options.shots = (root / "shots").string();
