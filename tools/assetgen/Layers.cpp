@@ -474,13 +474,18 @@ Box figureLayerBox(const Layer& layer, LayerContext& context) {
     const std::string& pose = layer.args[1];
     if (!figureExtents(character, pose)) {
         std::string known;
-        for (auto name : figurePoses(character)) known += " " + std::string(name);
-        context.fail(known.empty() ? "no character \"" + character + "\" (scientist, guard)"
-                                   : "no pose \"" + pose + "\" of the " + character + " (" + known.substr(1) + ")");
+        for (auto name : figurePoses(character)) known.append(" ").append(name);
+        std::string message = known.empty() ? "no character \"" + character + "\" (scientist, guard)"
+                                            : "no pose \"" + pose + "\" of the " + character;
+        if (!known.empty()) message += " (" + known.substr(1) + ")";
+        context.fail(message);
         return {};
     }
-    for (const auto& name : missingFigureColours(context.resources.palette, character, pose))
-        context.fail("the palette has no colour \"@" + name + "\" that the " + character + " is drawn in");
+    for (const auto& name : missingFigureColours(context.resources.palette, character, pose)) {
+        std::string message = "the palette has no colour \"@";
+        message.append(name).append("\" that the ").append(character).append(" is drawn in");
+        context.fail(message);
+    }
     return {figureBox, figureBox};
 }
 

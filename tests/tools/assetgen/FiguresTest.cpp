@@ -33,11 +33,13 @@ std::vector<std::uint32_t> pixelsOf(std::string_view character, std::string_view
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(size) * size);
     const auto* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            pixels.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4));
+            pixels.push_back(*reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride +
+                                                                     static_cast<std::ptrdiff_t>(x) * 4));
     cairo_surface_destroy(surface);
     return pixels;
 }
@@ -80,6 +82,7 @@ TEST(Figures, NoTwoPosesLookTheSame) {
     for (const char* character : cast) {
         auto poses = figurePoses(character);
         std::vector<std::vector<std::uint32_t>> drawn;
+        drawn.reserve(poses.size());
         for (auto pose : poses) drawn.push_back(pixelsOf(character, pose, palette, 100));
         for (std::size_t i = 0; i < poses.size(); ++i)
             for (std::size_t j = i + 1; j < poses.size(); ++j) {

@@ -1,20 +1,18 @@
 // The pictures that show our characters, drawn from the shipped manifest and art as the pack
-// draws them: each keeps its path and size, the pose pictures stand on clear surroundings, the
-// pages and chapter pictures cover their whole area, none is one colour with a label, and the
-// credits name every clip art file they draw.
+// draws them: each is a composition at the size the game has always read, and a picture of one
+// pose shows the whole figure, its shadow too, on clear surroundings. (The checks every picture
+// of the pack meets, flat colours, opaque pages and credits, are in PackPicturesTest.cpp.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
 #include "tools/assetgen/AssetPack.h"
 #include "tools/assetgen/Compose.h"
-#include "tools/assetgen/Credits.h"
 #include "tools/assetgen/Manifest.h"
 
 namespace assetgen {
@@ -87,32 +85,23 @@ Variables withSize(const ArtAsset& art) {
 
 // How a drawn picture fills its area.
 struct Coverage {
-    double inked = 0;      // share of pixels with any ink
-    double opaque = 0;     // share of fully opaque pixels
-    int edgeAlpha = 0;     // the most opaque pixel on the border
-    double commonest = 0;  // share of the inked pixels that the commonest colour covers
+    double inked = 0;   // share of pixels with any ink
+    int edgeAlpha = 0;  // the most opaque pixel on the border
 };
 
 Coverage coverageOf(const engine::Image& image) {
     Coverage c;
-    std::map<std::uint32_t, int> colours;
-    int inked = 0, opaque = 0;
+    int inked = 0;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             const std::uint8_t* p = image.at(x, y);
             if (p[3] == 0) continue;
             ++inked;
-            opaque += p[3] == 255;
             if (x == 0 || y == 0 || x == image.width - 1 || y == image.height - 1)
                 c.edgeAlpha = std::max<int>(c.edgeAlpha, p[3]);
-            ++colours[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)];
         }
     const double area = static_cast<double>(image.width) * image.height;
     c.inked = inked / area;
-    c.opaque = opaque / area;
-    int most = 0;
-    for (const auto& [colour, count] : colours) most = std::max(most, count);
-    c.commonest = inked ? static_cast<double>(most) / inked : 0;
     return c;
 }
 
@@ -125,11 +114,14 @@ TEST(StoryPictures, EveryPictureOfTheCharactersIsAComposition) {
     for (const auto& [path, size] : storyPictures()) EXPECT_TRUE(found.count(path)) << path << " is not drawn";
 }
 
-TEST(StoryPictures, FiguresStandClearPagesCoverTheirAreaAndNoneIsOneColour) {
-    const auto art = storyArt();
-    ASSERT_EQ(art.size(), storyPictures().size());
+TEST(StoryPictures, APosePictureShowsTheWholeFigureOnClearSurroundings) {
+    std::vector<ArtAsset> poses;
+    for (const auto& a : storyArt())
+        if (a.composition.rfind("characters/", 0) == 0) poses.push_back(a);
+    ASSERT_EQ(poses.size(), 13u);
     std::vector<std::future<std::pair<Role, Coverage>>> drawn;
-    for (const auto& a : art)
+    drawn.reserve(poses.size());
+    for (const auto& a : poses)
         drawn.push_back(std::async(std::launch::async, [a] {
             Composition composition = parseComposition(readText(std::string(TELLO_ART_DIR) + "/" + a.composition),
                                                        withSize(a), a.composition);
@@ -139,60 +131,19 @@ TEST(StoryPictures, FiguresStandClearPagesCoverTheirAreaAndNoneIsOneColour) {
             EXPECT_TRUE(errors.empty()) << a.path << ": " << errors.front();
             return std::make_pair(composition.role, coverageOf(image));
         }));
-    for (std::size_t i = 0; i < art.size(); ++i) {
+    for (std::size_t i = 0; i < poses.size(); ++i) {
         auto [role, c] = drawn[i].get();
-        SCOPED_TRACE(art[i].path);
-        EXPECT_LT(c.commonest, 0.5) << "one colour covers most of the picture";
-        switch (role) {
-            case Role::Page:
-                EXPECT_EQ(c.opaque, 1.0);
-                break;
-            case Role::Figure:
-                EXPECT_EQ(c.edgeAlpha, 0) << "the figure or its shadow touches the edge";
-                EXPECT_GT(c.inked, 0.12);
-                EXPECT_LT(c.inked, 0.85);
-                break;
-            case Role::Layer:  // the pour, laid over the yard: a figure in the middle of clear glass
-                EXPECT_EQ(c.edgeAlpha, 0);
-                EXPECT_GT(c.inked, 0.005);
-                EXPECT_LT(c.inked, 0.2);
-                break;
-            case Role::Interface:
-                ADD_FAILURE() << "a story picture has no role";
+        SCOPED_TRACE(poses[i].path);
+        EXPECT_EQ(c.edgeAlpha, 0) << "the figure or its shadow is cut by the edge";
+        if (role == Role::Figure) {
+            EXPECT_GT(c.inked, 0.12) << "the figure is lost in its picture";
+            EXPECT_LT(c.inked, 0.85);
+        } else {
+            // the pour, laid over the whole yard: the figure in the middle of clear glass
+            EXPECT_EQ(role, Role::Layer);
+            EXPECT_GT(c.inked, 0.005);
+            EXPECT_LT(c.inked, 0.2);
         }
-    }
-}
-
-// The clip art files a composition names, and those of the compositions it uses.
-void clipartOf(const std::string& file, std::set<std::string>& clipart, std::set<std::string>& seen) {
-    if (!seen.insert(file).second) return;
-    static const std::regex clip(R"(^\s*clipart\s+(\S+))"), use(R"(^\s*use\s+(\S+))");
-    std::stringstream lines(readText(std::string(TELLO_ART_DIR) + "/" + file));
-    std::string line;
-    std::smatch match;
-    while (std::getline(lines, line)) {
-        if (std::regex_search(line, match, clip)) clipart.insert(match[1]);
-        if (std::regex_search(line, match, use)) clipartOf(match[1], clipart, seen);
-    }
-}
-
-TEST(StoryPictures, TheCreditsNameEveryClipArtFileTheyDraw) {
-    Inputs inputs;
-    std::set<std::string> named, seen;
-    for (const auto& art : storyArt()) {
-        auto errors =
-            checkComposition(art.composition, art.width, art.height, art.variables, shipped().resources, inputs);
-        EXPECT_TRUE(errors.empty()) << art.path << ": " << errors.front();
-        clipartOf(art.composition, named, seen);
-    }
-    ASSERT_GT(named.size(), 10u);
-    const std::string credits = creditsText(inputs, {}, TELLO_CLIPART_DIR);
-    for (const auto& file : named) {
-        auto at = credits.find("- " + file + "\n");
-        ASSERT_NE(at, std::string::npos) << file << " is drawn but not credited";
-        const auto author = credits.find("author:", at);
-        EXPECT_NE(credits.substr(author, credits.find('\n', author) - author), "author: (not given)") << file;
-        EXPECT_NE(credits.find("licence: public domain", at), std::string::npos) << file;
     }
 }
 
