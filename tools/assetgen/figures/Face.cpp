@@ -284,15 +284,15 @@ void drawFace(const Pen& pen, double r, const FaceStyle& style, Face face, doubl
     drawEye(pen, e.eyes, nearEye.x, nearEye.y, w, h, gazeX, gazeY, 1, pen(style.skin));
     drawEye(pen, e.eyes, farEye.x, farEye.y, w * 0.9, h, gazeX, gazeY, -1, pen(style.skin));
     if (style.glasses) {
-        const double gr = 0.23 * r;
+        const double gr = 0.24 * r;
         cairo_new_sub_path(cr);
         cairo_arc(cr, nearEye.x, nearEye.y, gr, 0, 2 * M_PI);
         cairo_new_sub_path(cr);
         ellipse(cr, farEye.x, farEye.y, gr * 0.9, gr);
-        setColour(cr, pen("white"), 0.22);
+        setColour(cr, pen("white"), 0.12);
         cairo_fill_preserve(cr);
         setColour(cr, pen("grey-dark"));
-        cairo_set_line_width(cr, 0.06 * r);
+        cairo_set_line_width(cr, 0.05 * r);
         cairo_stroke(cr);
         cairo_move_to(cr, nearEye.x + gr, eyeY - 0.04 * r);
         cairo_curve_to(cr, fx - 0.02 * r, eyeY - 0.1 * r, fx + 0.02 * r, eyeY - 0.1 * r, farEye.x - gr * 0.9,
