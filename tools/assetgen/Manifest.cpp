@@ -82,9 +82,9 @@ const std::map<std::string, Shape>& shapeNames() {
 
 const std::map<std::string, SoundKind>& soundNames() {
     static const std::map<std::string, SoundKind> names{
-        {"tap", SoundKind::Tap},     {"click", SoundKind::Click}, {"ding", SoundKind::Ding},
-        {"chime", SoundKind::Chime}, {"buzz", SoundKind::Buzz},   {"whoosh", SoundKind::Whoosh},
-        {"boom", SoundKind::Boom},   {"music", SoundKind::Music}, {"tune", SoundKind::Tune},
+        {"tap", SoundKind::Tap},         {"remove", SoundKind::Remove},   {"found", SoundKind::Found},
+        {"perfect", SoundKind::Perfect}, {"invalid", SoundKind::Invalid}, {"shuffle", SoundKind::Shuffle},
+        {"bomb", SoundKind::Bomb},       {"button", SoundKind::Button},
     };
     return names;
 }
@@ -212,6 +212,13 @@ std::optional<Asset> readAsset(LineReader& r) {
         SoundAsset a{r.path(1), r.choice(2, soundNames(), "sound kind")};
         return a;
     }
+    if (kind == "score") {
+        if (!r.count(2, 2, "score <path> <score file>")) return {};
+        ScoreAsset a{r.path(1), r.word(2)};
+        if (r.ok() && (!pathProblem(a.score).empty() || !endsWith(a.score, ".score")))
+            r.fail("the score \"" + a.score + "\" must be a relative path ending in \".score\"");
+        return a;
+    }
     if (kind == "sheet") {
         if (!r.count(4, 200, "sheet <path.plist> <frame width> <frame height> <colour> <frame name>...")) return {};
         SheetAsset a{r.path(1, ".plist"), r.dimension(2, "frame width"), r.dimension(3, "frame height"), {}, {}, {}};
@@ -260,7 +267,7 @@ std::optional<Asset> readAsset(LineReader& r) {
         return a;
     }
     r.fail("unknown asset kind \"" + kind +
-           "\" (one of: art, picture, font, sound, sheet, particles, shader, catalogue, sqlite, skeleton)");
+           "\" (one of: art, picture, font, sound, score, sheet, particles, shader, catalogue, sqlite, skeleton)");
     return {};
 }
 
