@@ -20,7 +20,7 @@ struct PackOptions {
     std::string artFolder;
     // Debian's clip art (openclipart-svg).
     std::string clipartFolder = "/usr/share/openclipart/svg";
-    // The scores of the music (score lines name files in it).
+    // The scores of the music (sound lines name ".score" files in it).
     std::string musicFolder;
     // The General MIDI soundfont the scores are played with (fluid-soundfont-gm), and the
     // licence text the credits quote for it.

@@ -208,15 +208,18 @@ std::optional<Asset> readAsset(LineReader& r) {
         return a;
     }
     if (kind == "sound") {
-        if (!r.count(2, 2, "sound <path> <kind>")) return {};
-        SoundAsset a{r.path(1), r.choice(2, soundNames(), "sound kind")};
-        return a;
-    }
-    if (kind == "score") {
-        if (!r.count(2, 2, "score <path> <score file>")) return {};
-        ScoreAsset a{r.path(1), r.word(2)};
-        if (r.ok() && (!pathProblem(a.score).empty() || !endsWith(a.score, ".score")))
-            r.fail("the score \"" + a.score + "\" must be a relative path ending in \".score\"");
+        if (!r.count(2, 2, "sound <path> <effect or score file>")) return {};
+        const std::string& sound = r.word(2);
+        if (!endsWith(sound, ".score")) {
+            if (!soundNames().count(sound))
+                r.fail("unknown sound kind \"" + sound + "\" (one of: " + choices(soundNames()) +
+                       "; or a score file, \"<name>.score\")");
+            SoundAsset a{r.path(1), r.choice(2, soundNames(), "sound kind")};
+            return a;
+        }
+        ScoreAsset a{r.path(1), sound};
+        if (r.ok() && !pathProblem(sound).empty())
+            r.fail("the score \"" + sound + "\" must be a relative path under the music folder");
         return a;
     }
     if (kind == "sheet") {
@@ -267,7 +270,7 @@ std::optional<Asset> readAsset(LineReader& r) {
         return a;
     }
     r.fail("unknown asset kind \"" + kind +
-           "\" (one of: art, picture, font, sound, score, sheet, particles, shader, catalogue, sqlite, skeleton)");
+           "\" (one of: art, picture, font, sound, sheet, particles, shader, catalogue, sqlite, skeleton)");
     return {};
 }
 

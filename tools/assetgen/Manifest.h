@@ -56,7 +56,8 @@ struct SoundAsset {
     SoundKind kind = SoundKind::Tap;
 };
 
-// Music played from a score (tools/assetgen/music/): a loop, or a jingle.
+// Music played from a score (tools/assetgen/music/): a loop, or a jingle. A sound line that
+// names a ".score" file.
 struct ScoreAsset {
     std::string path;
     std::string score;  // relative to the music folder, ending in ".score"

@@ -77,7 +77,7 @@ TEST(ManifestLine, ReadsEveryKindWithQuotedWords) {
     ASSERT_TRUE(sound.asset) << sound.error;
     EXPECT_EQ(std::get<SoundAsset>(*sound.asset).kind, SoundKind::Bomb);
 
-    auto score = parseManifestLine("score Sound/Glyphtale/music-background.mp3 puzzle.score");
+    auto score = parseManifestLine("sound Sound/Glyphtale/music-background.mp3 puzzle.score");
     ASSERT_TRUE(score.asset) << score.error;
     EXPECT_EQ(std::get<ScoreAsset>(*score.asset).score, "puzzle.score");
     EXPECT_EQ(filesOf(*score.asset), (std::vector<std::string>{"Sound/Glyphtale/music-background.mp3"}));
@@ -116,9 +116,9 @@ TEST(ManifestLine, RejectsBadLinesWithAReason) {
         {"picture \"a b.png 10 10 fill #FFFFFF", "not closed"},
         {"font fonts/a.otf DejaVuSans.ttf", "must end in \".ttf\""},
         {"sound s.mp3 trumpet", "unknown sound kind \"trumpet\""},
-        {"score m.mp3 puzzle.txt", "must be a relative path ending in \".score\""},
-        {"score m.mp3 ../puzzle.score", "must be a relative path ending in \".score\""},
-        {"score m.mp3", "expected: score <path> <score file>"},
+        {"sound m.mp3 puzzle.txt", "unknown sound kind \"puzzle.txt\""},
+        {"sound m.mp3 ../puzzle.score", "the score \"../puzzle.score\" must be a relative path"},
+        {"sound m.mp3", "expected: sound <path> <effect or score file>"},
         {"sheet s.plist 10 10 #FFFFFF f1 f1", "\"f1\" is named twice"},
         {"particles p.plist sub/p.png 16 #FFFFFF", "a file name ending in \".png\""},
         {"shader s.fsh sepia", "unknown shader program \"sepia\""},
@@ -145,7 +145,7 @@ TEST(Manifest, ReportsEveryBadLineByNumberAndFilesWrittenTwice) {
     EXPECT_EQ(m.errors, (std::vector<std::string>{
                             "line 3: \"a/x.png\" is already written by line 2",
                             "line 4: unknown sound kind \"kazoo\" (one of: bomb, button, found, invalid, perfect, "
-                            "remove, shuffle, tap)",
+                            "remove, shuffle, tap; or a score file, \"<name>.score\")",
                             "line 5: \"a/x.png\" is already written by line 2",
                             "line 8: the catalogue key \"g1\" is given twice for \"c.plist\"",
                         }));
@@ -418,8 +418,8 @@ TEST_F(Pack, PlaysItsScoresAndCreditsTheSoundfontWithItsLicence) {
     std::ofstream(fs::path(options.musicFolder) / "loop.score") << testing::loopScore;
     std::ofstream(fs::path(options.musicFolder) / "jingle.score") << testing::jingleScore;
     PackResult result =
-        run("score Sound/theme.mp3 loop.score\n"
-            "score Sound/Ads/logo.mp3 jingle.score\n"
+        run("sound Sound/theme.mp3 loop.score\n"
+            "sound Sound/Ads/logo.mp3 jingle.score\n"
             "sound Sound/tap.mp3 tap\n");
     ASSERT_TRUE(result.ok()) << result.errors.front();
     EXPECT_EQ(filesOnDisk(),
@@ -454,11 +454,11 @@ TEST_F(Pack, ABadScoreOrAMissingSoundfontStopsTheRunBeforeAnyFileIsWritten) {
         std::string manifest, soundfont, error;
     };
     const Case cases[] = {
-        {"score Sound/theme.mp3 bad.score\n", options.soundfont,
+        {"sound Sound/theme.mp3 bad.score\n", options.soundfont,
          "the score bad.score line 6: a bar of piano lasts 8 beats, not 4"},
-        {"score Sound/theme.mp3 none.score\n", options.soundfont,
+        {"sound Sound/theme.mp3 none.score\n", options.soundfont,
          "the score " + options.musicFolder + "/none.score cannot be read"},
-        {"score Sound/theme.mp3 loop.score\n", folder.at("none.sf2"),
+        {"sound Sound/theme.mp3 loop.score\n", folder.at("none.sf2"),
          "the soundfont's file is missing: " + folder.at("none.sf2")},
     };
     for (const auto& c : cases) {
