@@ -78,6 +78,9 @@ public:
         settings_ = new_fluid_settings();
         fluid_settings_setnum(settings_, "synth.sample-rate", rate);
         fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+        // Samples are loaded as instruments are chosen: only those a score plays, and on this
+        // thread (loading the whole soundfont spreads over threads of its own).
+        fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
         fluid_settings_setint(settings_, "synth.chorus.active", 1);
         // A small, warm hall.
         fluid_settings_setnum(settings_, "synth.reverb.room-size", 0.6);
