@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 
 class GameTest : public engine::testing::HeadlessTest {
 protected:
-    GameTest() {
+    explicit GameTest(const engine::RuntimeOptions& options = engine::testing::headlessOptions())
+        : HeadlessTest(options) {
         fs::create_directories(assets() + "Database");
         writableDir = (root / "data").string() + "/";
         runtime.setFiles(std::make_unique<engine::FileSystem>(std::vector<std::string>{assets()}, writableDir));
