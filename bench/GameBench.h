@@ -24,13 +24,8 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/HeadlessDriver.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/services/FileSystem.h"
-#include "engine/services/HttpClient.h"
-#include "engine/services/RecordingAudio.h"
-#include "engine/services/SettingsStore.h"
-#include "game/app/Config.h"
 #include "game/app/GameApplication.h"
-#include "game/app/NativeEntryPoints.h"
+#include "game/app/GameLaunch.h"
 #include "game/puzzle/DBGTLevel.h"
 #include "host/desktop/DesktopHost.h"
 
@@ -85,19 +80,18 @@ inline std::string refusingBaseUrl() {
     return bound ? "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/" : "http://127.0.0.1:9/";
 }
 
-// Points the deployment's servers (reports, the catalogue) at loopback for this run; to be
-// called before the first game starts.
-inline void keepNetworkLocal() {
+// Deployment settings that point the servers (reports, the catalogue) at loopback, written
+// once a run; the file every game of the benchmarks starts with.
+inline const std::string& localDeployment() {
     static TemporaryDirectory directory("deploy");
-    static const bool done = [] {
+    static const std::string path = [] {
         const std::string base = refusingBaseUrl();
-        const std::string path = directory.path() + "deployment.json";
-        std::ofstream(path) << "{\"reportingBaseUrl\": \"" << base << "reports/\", \"catalogueBaseUrl\": \"" << base
+        const std::string file = directory.path() + "deployment.json";
+        std::ofstream(file) << "{\"reportingBaseUrl\": \"" << base << "reports/\", \"catalogueBaseUrl\": \"" << base
                             << "catalogue/\"}\n";
-        Config::setOverrideFile(path);
-        return true;
+        return file;
     }();
-    (void)done;
+    return path;
 }
 
 // Progress that takes a start straight to the home screen of normal play at `level`.
@@ -113,28 +107,26 @@ inline host::DesktopHostConfig playedUpTo(int level) {
     return config;
 }
 
-// One headless game: runtime, files over the asset pack (and `overlay` roots searched
-// first), settings, recording audio, HTTP, the desktop host and the application object.
-// `launch` starts it as the platform would.
+// One headless game set up as every host sets it up, over the asset pack (and `overlay` roots
+// searched first), with the desktop host and its servers on loopback. `launch` starts it as
+// the platform would.
 class Game {
 public:
     Game(const std::string& dataDirectory, host::DesktopHostConfig hostConfig, std::vector<std::string> overlay = {})
         : runtime_(options()), driver(runtime_) {
-        keepNetworkLocal();
-        DBGTLevel::clearCache();
-        overlay.push_back(assetRoot());
-        runtime_.setFiles(std::make_unique<engine::FileSystem>(overlay, dataDirectory));
-        runtime_.setSettings(engine::SettingsStore::open(runtime_.files()->writablePath() + "settings.sqlite"));
-        runtime_.setAudio(std::make_unique<engine::RecordingAudio>(runtime_.clock()));
-        runtime_.setHttp(std::make_unique<engine::HttpClient>(runtime_.mainQueue()));
-        auto desktop =
-            std::make_unique<host::DesktopHost>(std::move(hostConfig), runtime_.clock(), runtime_.settings());
-        host = desktop.get();
-        runtime_.setHost(std::move(desktop));
-        entrypoints::registerAll();
+        GameSetup setup;
+        setup.assetRoots = std::move(overlay);
+        setup.assetRoots.push_back(assetRoot());
+        setup.dataDirectory = dataDirectory;
+        setup.host = [this, &hostConfig](engine::Runtime& r) {
+            auto desktop = std::make_unique<host::DesktopHost>(std::move(hostConfig), r.clock(), r.settings());
+            host = desktop.get();
+            return desktop;
+        };
+        setup.deploymentOverride = localDeployment();
+        GameLaunch::install(runtime_, setup);
         driver.setAfterFrame([this] { host->tick(); });
         application = std::make_unique<GameApplication>();
-        runtime_.director().setApplication(application.get());
     }
     ~Game() {
         runtime_.director().setApplication(nullptr);
@@ -144,7 +136,7 @@ public:
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    void launch() { runtime_.director().launch(); }
+    void launch() { GameLaunch::launch(runtime_, *application); }
     engine::Runtime& runtime() { return runtime_; }
 
     // Runs frames until `done` holds, at most `limit` seconds of game time.

@@ -11,6 +11,7 @@
 
 #include "GameBench.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 #include "game/app/GameApplication.h"
 #include "game/puzzle/DBGTLevel.h"
 
@@ -67,6 +68,8 @@ void BM_LoadAllLevels(benchmark::State& state, int levels) {
     gamebench::TemporaryDirectory directory("levels");
     const std::string path = directory.path() + "Glyphtale.sqlite";
     const bool written = levels == 0 ? gamebench::levelDatabaseCopy(path, "") : writeLargeDatabase(path, levels);
+    // The game's code runs inside a runtime; the level store needs no more of it than that.
+    engine::Runtime runtime;
     GameApplication app;
     if (directory.path().empty() || !written ||
         sqlite3_open_v2(path.c_str(), &app.levelDatabase, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

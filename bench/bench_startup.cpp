@@ -12,6 +12,7 @@
 #include <string>
 
 #include "GameBench.h"
+#include "engine/services/FileSystem.h"
 #include "game/menus/GTHome.h"
 #include "game/puzzle/GlyphtalePanel.h"
 
@@ -29,7 +30,7 @@ constexpr const char* prepareFlag = "--prepare";
 // (not timed), leaving an existing data directory behind.
 int startOnce(const std::string& directory, bool prepare) {
     // The benchmark's own set-up (the loopback servers' settings) stays out of the time.
-    gamebench::keepNetworkLocal();
+    gamebench::localDeployment();
     const auto start = Clock::now();
     {
         gamebench::Game game(directory, prepare ? gamebench::playedUpTo(10) : host::DesktopHostConfig{});

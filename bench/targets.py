@@ -1,5 +1,6 @@
 # targets.py: the performance figures and their targets, read from the benchmarks' JSON
-# results of one run; prints the table and exits 1 when a figure falls short of its target.
+# results of one run; prints the table and exits 1 when a figure falls short of its target or
+# was not measured (its program left no results, or the figure is not among them).
 import json
 import os
 import sys
@@ -29,27 +30,27 @@ class Results:
 
 
 class Missing(Exception):
-    """A figure that could not be read; `ran` is false when its program was not run at all."""
+    """A figure that could not be read from the results of `program`."""
 
-    def __init__(self, why, ran=True):
+    def __init__(self, why, program):
         super().__init__(why)
-        self.ran = ran
+        self.program = program
 
 
 def value(results, program, name, counter):
     """A counter of one benchmark; `real_time` reads as microseconds."""
     if program not in results.runs:
-        raise Missing(f"{program} not run", ran=False)
+        raise Missing(f"{program} not run", program)
     run = results.find(program, name)
     if run is None:
-        raise Missing(f"{program} {name}: not run")
+        raise Missing(f"{program} {name}: not run", program)
     if run.get("error_occurred"):
-        raise Missing(f"{program} {name}: {run.get('error_message', 'failed')}")
+        raise Missing(f"{program} {name}: {run.get('error_message', 'failed')}", program)
     if counter == "real_time":
         per_unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
         return run["real_time"] * per_unit.get(run.get("time_unit", "ns"), 1e-3)
     if counter not in run:
-        raise Missing(f"{program} {name}: no {counter}")
+        raise Missing(f"{program} {name}: no {counter}", program)
     return float(run[counter])
 
 
@@ -137,7 +138,8 @@ def meets(measured, comparison, target):
     return measured < target if comparison == "<" else measured <= target
 
 
-def main(folder):
+def main(folder, programs=None):
+    """The table for the results in `folder`; with `programs`, only the figures of those."""
     results = Results(folder)
     rows, short = [], 0
     for figure, read, unit, comparison, target in FIGURES:
@@ -152,10 +154,10 @@ def main(folder):
                 verdict = "SHORT"
                 short += 1
         except Missing as why:
-            if not why.ran:
+            if programs and why.program not in programs:
                 continue
             shown, verdict = "-", f"NOT MEASURED ({why})"
-            short += comparison is not None
+            short += 1
         wanted = f"{comparison} {target:g} {unit}" if comparison else ""
         rows.append((figure, shown, wanted, verdict))
     widths = [max(len(row[i]) for row in rows + [("Figure", "Measured", "Target", "")]) for i in range(3)]
@@ -165,11 +167,11 @@ def main(folder):
     for row in rows:
         print(line.format(*row))
     print()
-    print(f"{short} figure(s) short of their target" if short else "every figure meets its target")
+    print(f"{short} figure(s) short of their target or not measured" if short else "every figure meets its target")
     return 1 if short else 0
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit("usage: targets.py RESULTS_FOLDER")
-    sys.exit(main(sys.argv[1]))
+    if len(sys.argv) < 2:
+        sys.exit("usage: targets.py RESULTS_FOLDER [PROGRAM...]   (default: every program of the table)")
+    sys.exit(main(sys.argv[1], sys.argv[2:]))

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 
 #include "apps/tellosaur/Autoplay.h"
 #include "apps/tellosaur/RunnerFiles.h"
@@ -22,16 +24,13 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Texture.h"
 #include "engine/services/FileSystem.h"
-#include "engine/services/HttpClient.h"
-#include "engine/services/Image.h"
+#include "engine/services/FolderLock.h"
 #include "engine/services/MixerAudio.h"
 #include "engine/services/RecordingAudio.h"
 #include "engine/services/SettingsStore.h"
-#include "game/app/Config.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
-#include "game/app/NativeEntryPoints.h"
-#include "game/puzzle/DBGTLevel.h"
+#include "game/app/GameLaunch.h"
 #include "host/desktop/DesktopHost.h"
 
 namespace runner {
@@ -228,6 +227,8 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
     runtimeOptions.headless = options.headless;
     runtimeOptions.seed = options.seed;
     runtimeOptions.applicationVersion = hostConfig.device.appVersion;
+    // Held until the runtime has closed its stores, so it is made before the runtime.
+    std::optional<engine::FolderLock> folderLock;
     engine::Runtime runtime(runtimeOptions);
     // A window needs a display; without one the game is not started.
     std::unique_ptr<engine::WindowPresenter> window;
@@ -241,26 +242,21 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
         window->setCountdownFont(folders::fontsPath + "Raleway-Medium.ttf");
     }
 
-    std::string data = options.data.empty() ? std::string("tellosaur-data") : options.data;
-    std::vector<std::string> roots;
-    if (!options.assets.empty()) roots.push_back(options.assets);
-    runtime.setFiles(std::make_unique<engine::FileSystem>(roots, data));
-    runtime.setSettings(engine::SettingsStore::open(runtime.files()->writablePath() + "settings.sqlite"));
-    if (window) {
-        runtime.setAudio(std::make_unique<engine::MixerAudio>(*runtime.files()));
-        runtime.textures().setDecodingAhead(true);
-    } else {
-        // Nothing here reads back the sounds played (nor, below, the host's calls); an autoplay
-        // of a thousand levels would otherwise grow by every one.
-        auto audio = std::make_unique<engine::RecordingAudio>(runtime.clock());
-        audio->setKeepsEffects(false);
-        runtime.setAudio(std::move(audio));
+    // One run at a time on a data folder: a second would write the first one's stores.
+    const std::string data = options.data.empty() ? std::string("tellosaur-data") : options.data;
+    std::error_code madeFolder;
+    std::filesystem::create_directories(data, madeFolder);
+    folderLock.emplace(data);
+    if (!folderLock->held()) {
+        if (folderLock->inUse())
+            std::cerr << "tellosaur: the data folder " << data << " is in use by another run; it cannot be taken\n";
+        else
+            std::cerr << "tellosaur: the data folder " << data << " cannot be locked (" << folderLock->problem()
+                      << ")\n";
+        return 1;
     }
-    // Reports and the own-ad catalogue download go through it.
-    if (!runtime.http()) runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue()));
-    auto desktopHost = std::make_unique<host::DesktopHost>(hostConfig, runtime.clock(), runtime.settings());
-    host::DesktopHost& hostRef = *desktopHost;
-    hostRef.setKeepsHistory(false);
+
+    // The host log is opened first: a run whose log cannot be written does not start.
     std::ofstream hostLog;
     if (!options.hostLog.empty()) {
         ensureParent(options.hostLog);
@@ -269,17 +265,34 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
             std::cerr << "tellosaur: cannot write " << options.hostLog << "\n";
             return 1;
         }
-        hostRef.setCallLog(&hostLog);
     }
-    runtime.setHost(std::move(desktopHost));
-    if (!options.deploy.empty()) Config::setOverrideFile(options.deploy);
-    entrypoints::registerAll();
+    GameSetup setup;
+    if (!options.assets.empty()) setup.assetRoots.push_back(options.assets);
+    setup.dataDirectory = data;
+    setup.audio = [window = window != nullptr](engine::Runtime& r) -> std::unique_ptr<engine::AudioEngine> {
+        if (window) return std::make_unique<engine::MixerAudio>(*r.files());
+        // Nothing here reads back the sounds played (nor, below, the host's calls); an autoplay
+        // of a thousand levels would otherwise grow by every one.
+        auto audio = std::make_unique<engine::RecordingAudio>(r.clock());
+        audio->setKeepsEffects(false);
+        return audio;
+    };
+    host::DesktopHost* desktopHost = nullptr;
+    setup.host = [&](engine::Runtime& r) {
+        auto made = std::make_unique<host::DesktopHost>(hostConfig, r.clock(), r.settings());
+        made->setKeepsHistory(false);
+        if (hostLog.is_open()) made->setCallLog(&hostLog);
+        desktopHost = made.get();
+        return made;
+    };
+    setup.deploymentOverride = options.deploy;
+    GameLaunch::install(runtime, setup);
+    host::DesktopHost& hostRef = *desktopHost;
+    // Where the game is drawn (a window, or screenshots) the next story page is decoded ahead.
+    if (window || !options.shots.empty()) runtime.textures().setDecodingAhead(true);
 
-    // Levels cached by an earlier run in this process belong to another database.
-    DBGTLevel::clearCache();
     GameApplication application;
-    runtime.director().setApplication(&application);
-    runtime.director().launch();
+    GameLaunch::launch(runtime, application);
 
     Session session(runtime, hostRef);
     if (window) {

@@ -11,6 +11,37 @@ namespace engine {
 namespace {
 std::mutex logMutex;
 LogCapture* innermost = nullptr;
+
+// `text` with its control characters written out: "\n", "\r", "\t", "\xNN" for the other
+// C0 ones and DEL, "\u00NN" for the C1 ones (as UTF-8). Anything else stays as it is.
+std::string escapeControls(std::string_view text) {
+    auto isC1 = [&](std::size_t at) {
+        return static_cast<unsigned char>(text[at]) == 0xC2 && at + 1 < text.size() &&
+               static_cast<unsigned char>(text[at + 1]) >= 0x80 && static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        char escaped[8];
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else if (isC1(i)) {
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(text[++i]));
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 }  // namespace
 
 void log(const char* format, ...) {
@@ -24,7 +55,11 @@ void log(const char* format, ...) {
     if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
     va_end(args);
     if (!text.empty() && text.back() == '\n') text.pop_back();
+    logLine(text);
+}
 
+void logLine(std::string_view raw) {
+    const std::string text = escapeControls(raw);
     std::lock_guard<std::mutex> lock(logMutex);
     bool quiet = false;
     for (LogCapture* c = innermost; c; c = c->outer_) {

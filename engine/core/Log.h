@@ -3,12 +3,17 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 // Formats and prints one line; a line end is added unless the text already ends with one.
+// Every control character in the line (from the arguments: URLs, files, servers, the host) is
+// printed escaped, so that no outside text can start a line of its own or steer a terminal.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Prints `text` as one line, escaped the same way (a NUL in it too).
+void logLine(std::string_view text);
 
 // While alive, every line also goes to `lines` (without its line end); nests.
 class LogCapture {
@@ -27,7 +32,7 @@ public:
     void setQuiet(bool quiet) { quiet_ = quiet; }
 
 private:
-    friend void log(const char*, ...);
+    friend void logLine(std::string_view);
     std::vector<std::string> lines_;
     bool quiet_ = true;
     LogCapture* outer_ = nullptr;

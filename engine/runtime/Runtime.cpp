@@ -1,8 +1,12 @@
 // Runtime.cpp: creation and orderly teardown of the engine layer.
 #include "engine/runtime/Runtime.h"
 
+#include <atomic>
 #include <cassert>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
@@ -22,10 +26,14 @@
 namespace engine {
 
 namespace {
-Runtime* live = nullptr;
-}
+std::atomic<Runtime*> live{nullptr};
+// What other threads may reach: the runtime while it accepts work for its main thread. Taken
+// away under the lock before teardown begins, so nothing is posted into a queue that goes.
+std::mutex acceptingMutex;
+Runtime* accepting = nullptr;
+}  // namespace
 
-Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
+Runtime::Runtime(const RuntimeOptions& options) : options_(options), mainThread_(std::this_thread::get_id()) {
     assert(!live && "one runtime at a time");
     live = this;
     scheduler_ = std::make_unique<Scheduler>();
@@ -45,9 +53,15 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
     Rect safe{options.insetLeft, options.insetBottom, frame.width - options.insetLeft - options.insetRight,
               frame.height - options.insetBottom - options.insetTop};
     director_ = std::make_unique<Director>(frame, safe);
+    std::lock_guard<std::mutex> lock(acceptingMutex);
+    accepting = this;
 }
 
 Runtime::~Runtime() {
+    {
+        std::lock_guard<std::mutex> lock(acceptingMutex);
+        accepting = nullptr;
+    }
     // The scene goes first, while the scheduler and services it may call still exist.
     director_.reset();
     AutoreleasePool::shared().drain();
@@ -67,11 +81,27 @@ Runtime::~Runtime() {
 }
 
 Runtime& Runtime::current() {
-    assert(live && "no engine runtime");
-    return *live;
+    Runtime* runtime = live.load();
+    if (!runtime) {
+        std::fputs("Runtime: no engine runtime; the game's code runs only inside one\n", stderr);
+        std::abort();
+    }
+    return *runtime;
 }
 
 bool Runtime::exists() { return live != nullptr; }
+
+bool Runtime::isMainThread() {
+    std::lock_guard<std::mutex> lock(acceptingMutex);
+    return accepting && accepting->mainThread_ == std::this_thread::get_id();
+}
+
+bool Runtime::postToMainThread(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(acceptingMutex);
+    if (!accepting) return false;
+    accepting->mainQueue().post(std::move(work));
+    return true;
+}
 
 void Runtime::setFiles(std::unique_ptr<FileSystem> files) { files_ = std::move(files); }
 void Runtime::setSettings(std::unique_ptr<SettingsStore> settings) { settings_ = std::move(settings); }

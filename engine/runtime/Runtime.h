@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/core/Geometry.h"
 
@@ -47,9 +49,16 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The live runtime; it is a programming error to ask when none exists.
+    // The live runtime. Code that asks when none exists stops the program with a log line, in
+    // every build: the game's code runs only inside a runtime.
     static Runtime& current();
     static bool exists();
+    // Whether the calling thread is the live runtime's main thread, the one that made it.
+    // False when no runtime runs. Safe from any thread.
+    static bool isMainThread();
+    // Posts `work` to the live runtime's main-thread queue from any thread. False (and `work`
+    // dropped) when no runtime runs or it is being torn down.
+    static bool postToMainThread(std::function<void()> work);
 
     const RuntimeOptions& options() const { return options_; }
     Director& director() { return *director_; }
@@ -74,6 +83,7 @@ public:
 
 private:
     RuntimeOptions options_;
+    std::thread::id mainThread_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<EventDispatcher> events_;
     std::unique_ptr<MainQueue> mainQueue_;

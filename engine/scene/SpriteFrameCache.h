@@ -17,7 +17,10 @@ public:
     // Loads every frame of the sheet; the picture is the sheet's own file name next to the
     // property list. False (with a log line) when the list cannot be read.
     bool addFramesFromFile(const std::string& plistPath);
+    // The frame of that name; null, with a log line, when no sheet loaded holds it.
     std::shared_ptr<SpriteFrame> frame(const std::string& name) const;
+    // Whether a loaded sheet holds the frame (nothing is logged).
+    bool hasFrame(const std::string& name) const { return frames_.count(name) > 0; }
     void clear() { frames_.clear(); }
 
 private:

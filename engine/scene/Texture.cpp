@@ -2,8 +2,8 @@
 #include "engine/scene/Texture.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
-#include <system_error>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -47,12 +47,25 @@ const Image& Texture::image() const {
     if (!decoded_) {
         decoded_ = true;
         if (valid() && !fullPath_.empty()) {
-            std::optional<Image> decoded = ahead_.valid() ? ahead_.get() : decodeFile(fullPath_);
+            std::string failure;
+            std::optional<Image> decoded;
+            if (ahead_) {
+                decoded = ahead_->take(failure);
+                ahead_.reset();
+            } else {
+                try {
+                    decoded = decodeFile(fullPath_);
+                } catch (const std::exception& error) {
+                    failure = error.what();
+                }
+            }
             if (decoded && decoded->width == static_cast<int>(size_.width) &&
                 decoded->height == static_cast<int>(size_.height)) {
                 image_ = std::move(*decoded);
-            } else {
+            } else if (failure.empty()) {
                 log("Image cannot be decoded: %s", path_.c_str());
+            } else {
+                log("Image cannot be decoded: %s (%s)", path_.c_str(), failure.c_str());
             }
         }
     }
@@ -60,12 +73,9 @@ const Image& Texture::image() const {
 }
 
 void Texture::decodeAhead() {
-    if (decoded_ || ahead_.valid() || !valid() || fullPath_.empty()) return;
-    try {
-        ahead_ = std::async(std::launch::async, decodeFile, fullPath_);
-    } catch (const std::system_error&) {
-        // No thread to be had: the picture is decoded when first shown, as without this.
-    }
+    if (decoded_ || ahead_ || !valid() || fullPath_.empty()) return;
+    // Without a thread to be had the picture is decoded when first shown, as without this.
+    ahead_ = BackgroundDecode::start([full = fullPath_] { return decodeFile(full); });
 }
 
 void Texture::releasePixels() {

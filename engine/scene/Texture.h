@@ -6,13 +6,13 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/core/Geometry.h"
+#include "engine/scene/BackgroundDecode.h"
 #include "engine/services/Image.h"
 
 namespace engine {
@@ -25,12 +25,14 @@ public:
     Size size() const { return size_; }
     bool valid() const { return size_.width > 0 && size_.height > 0; }
     // The pixels, decoded on first use (and again after releasePixels); a decoding started
-    // ahead is taken over, waiting for it if it has not finished.
+    // ahead is taken over, waiting for it if it has not finished. A picture that cannot be
+    // decoded gives one log line and no pixels (it is drawn as a missing one).
     const Image& image() const;
-    // Starts decoding the picture file on a worker thread, so that its first use does not.
+    // Starts decoding the picture file on a worker thread, so that its first use does not. A
+    // texture dropped before its first use does not wait for that worker.
     void decodeAhead();
     // A decoding started ahead waits to be taken over by image().
-    bool isDecodingAhead() const { return ahead_.valid(); }
+    bool isDecodingAhead() const { return ahead_ != nullptr; }
     // Bytes held by the decoded pixels; 0 before the first use and after releasePixels.
     std::size_t decodedBytes() const { return image_.pixels.size(); }
     // Frees the decoded pixels of a picture file; pictures made in memory keep theirs.
@@ -47,7 +49,7 @@ private:
     Size size_;
     mutable bool decoded_ = false;
     mutable Image image_;
-    mutable std::future<std::optional<Image>> ahead_;
+    mutable std::unique_ptr<BackgroundDecode> ahead_;
     mutable std::uint64_t lastUse_ = 0;
 };
 

@@ -11,6 +11,9 @@ public:
     virtual ~AudioEngine() = default;
 
     virtual void playMusic(const std::string& path, bool loop) = 0;
+    // Sets the music as playMusic does but paused before a sample of it is heard: resumeMusic
+    // starts it (a game whose player turned music off still knows what would play).
+    virtual void cueMusic(const std::string& path, bool loop) = 0;
     virtual void stopMusic() = 0;
     virtual void pauseMusic() = 0;
     virtual void resumeMusic() = 0;

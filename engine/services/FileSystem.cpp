@@ -2,6 +2,7 @@
 #include "engine/services/FileSystem.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/services/FileFaults.h"
@@ -20,9 +22,15 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-std::string withSlash(std::string dir) {
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    return dir;
+// The folder as a whole path ending in "/": one given relative to the working directory is
+// taken from it now, so a path made from it is never searched (nor prefixed) a second time.
+std::string wholeFolder(const std::string& dir) {
+    if (dir.empty()) return dir;
+    std::error_code error;
+    fs::path whole = fs::absolute(dir, error);
+    std::string path = (error ? fs::path(dir) : whole.lexically_normal()).string();
+    if (path.back() != '/') path += '/';
+    return path;
 }
 
 bool isRegularFile(const std::string& path) {
@@ -31,9 +39,9 @@ bool isRegularFile(const std::string& path) {
 }
 }  // namespace
 
-FileSystem::FileSystem(std::vector<std::string> assetRoots, std::string writableDirectory)
-    : writable_(withSlash(std::move(writableDirectory))) {
-    for (std::string& root : assetRoots) assetRoots_.push_back(withSlash(std::move(root)));
+FileSystem::FileSystem(const std::vector<std::string>& assetRoots, const std::string& writableDirectory)
+    : writable_(wholeFolder(writableDirectory)) {
+    for (const std::string& root : assetRoots) assetRoots_.push_back(wholeFolder(root));
     if (!writable_.empty()) createDirectory(writable_);
 }
 
@@ -85,9 +93,8 @@ bool FileSystem::writeReplacing(const std::string& target, const Bytes& data) co
 
 bool FileSystem::writeThroughTemporary(const std::string& target, const Bytes& data, bool sync) const {
     // A name of its own for each write, so two writers of one target never share a file.
-    std::string temporary = target + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd >= 0) ::fchmod(fd, 0644);
+    std::string temporary;
+    int fd = createTemporaryBeside(target, temporary);
     if (fd < 0) {
         log("Cannot write %s: %s", target.c_str(), std::strerror(errno));
         return false;
@@ -112,14 +119,15 @@ bool FileSystem::writeThroughTemporary(const std::string& target, const Bytes& d
         ::unlink(temporary.c_str());
         return false;
     }
-    if (::close(fd) != 0) {
+    // Renamed while still open: its lock tells other writers it is not abandoned.
+    if (fileStepFails(FileStep::Rename, target) || ::rename(temporary.c_str(), target.c_str()) != 0) {
         log("Cannot write %s: %s", target.c_str(), std::strerror(errno));
+        ::close(fd);
         ::unlink(temporary.c_str());
         return false;
     }
-    if (fileStepFails(FileStep::Rename, target) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (::close(fd) != 0) {
         log("Cannot write %s: %s", target.c_str(), std::strerror(errno));
-        ::unlink(temporary.c_str());
         return false;
     }
     return true;
@@ -127,6 +135,81 @@ bool FileSystem::writeThroughTemporary(const std::string& target, const Bytes& d
 
 bool FileSystem::writeAtomically(const std::string& target, const std::string& text) const {
     return writeAtomically(target, Bytes(text.begin(), text.end()));
+}
+
+namespace {
+constexpr const char* temporaryMark = ".tmp-";
+constexpr std::size_t temporaryTail = 6;  // the letters mkostemp puts in place of "XXXXXX"
+
+// Removes the temporaries of `target` that no writer holds: left by one that died mid-write.
+// SQLite's companions of such a file go with it, and those whose file is gone.
+void removeAbandonedTemporaries(const std::string& target) {
+    const fs::path folder = fs::path(target).parent_path();
+    const std::string prefix = fs::path(target).filename().string() + temporaryMark;
+    std::error_code error;
+    std::vector<std::string> abandoned;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < prefix.size() + temporaryTail || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string own = (folder / name.substr(0, prefix.size() + temporaryTail)).string();
+        if (name.size() > prefix.size() + temporaryTail) {
+            // A companion: abandoned once its file is gone.
+            if (!fs::exists(fs::symlink_status(own, error))) abandoned.push_back(entry.path().string());
+            continue;
+        }
+        // A link of that name is no writer's file; a file is held locked by its writer.
+        int fd = ::open(own.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ELOOP) abandoned.push_back(own);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            for (const char* suffix : {"", "-journal", "-wal", "-shm"}) abandoned.push_back(own + suffix);
+        ::close(fd);
+    }
+    for (const std::string& path : abandoned) ::unlink(path.c_str());
+}
+}  // namespace
+
+int createTemporaryBeside(const std::string& target, std::string& path) {
+    // One writer at a time clears away abandoned temporaries and makes its own, under the
+    // folder's lock, so that none is taken for abandoned between its making and its own lock.
+    std::string folder = fs::path(target).parent_path().string();
+    int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0 && ::flock(folderFd, LOCK_EX) == 0) removeAbandonedTemporaries(target);
+    path = target + temporaryMark + std::string(temporaryTail, 'X');
+    // mkostemp creates with O_CREAT | O_EXCL, which fails on any name that exists, a link too.
+    int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    int failure = errno;
+    if (fd >= 0) {
+        ::fchmod(fd, 0644);
+        // Held while the file is open (a new file: never waits).
+        ::flock(fd, LOCK_EX);
+    }
+    if (folderFd >= 0) ::close(folderFd);
+    errno = failure;
+    return fd;
+}
+
+bool makeFoldersInside(const std::string& directory, const std::string& relativeFile) {
+    std::string folder = directory;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    for (std::size_t start = 0, slash; (slash = relativeFile.find('/', start)) != std::string::npos;
+         start = slash + 1) {
+        folder += relativeFile.substr(start, slash - start);
+        // mkdir never follows a link of that name; lstat then tells a link from a folder.
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        folder += '/';
+    }
+    return true;
+}
+
+bool isLinkedDatabase(const std::string& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        struct stat st {};
+        if (::lstat((path + suffix).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
+    }
+    return false;
 }
 
 std::string moveAside(const std::string& path, long long stamp) {

@@ -16,13 +16,30 @@ namespace engine {
 // new name and a stale "-shm" is removed. Returns the new name; empty when it cannot be moved.
 std::string moveAside(const std::string& path, long long stamp);
 
+// Makes a new empty file beside `target` under a name of its own, "<target>.tmp-XXXXXX",
+// created exclusively: never through a link, never a file another writer has made. Returns its
+// descriptor (closed on exec) and sets `path`; -1 with errno set when none can be made. The file
+// stays locked while the descriptor is open, so the writer renames it before closing it; the
+// temporaries of `target` that no writer holds (left by one that died) are removed first.
+int createTemporaryBeside(const std::string& target, std::string& path);
+
+// Creates, one by one, the folders that `relativeFile` (a file's path below `directory`) passes
+// through; false when one cannot be made or is a link or no folder, so that what is then
+// written there never lands outside `directory`.
+bool makeFoldersInside(const std::string& directory, const std::string& relativeFile);
+
+// Whether the file, or one of SQLite's companions beside it ("-journal", "-wal", "-shm"), is a
+// symbolic link. Such a database is not opened: its writes would land wherever the link points.
+bool isLinkedDatabase(const std::string& path);
+
 class FileSystem {
 public:
-    // `writableDirectory` is created when missing; its path is kept with a trailing "/".
-    FileSystem(std::vector<std::string> assetRoots, std::string writableDirectory);
+    // `writableDirectory` is created when missing. Every folder is kept as a whole path (one
+    // given relative is taken from the working directory now) with a trailing "/".
+    FileSystem(const std::vector<std::string>& assetRoots, const std::string& writableDirectory);
 
     const std::vector<std::string>& assetRoots() const { return assetRoots_; }
-    // The writable directory, ending in "/".
+    // The writable directory as a whole path, ending in "/".
     const std::string& writablePath() const { return writable_; }
 
     // Where a file is: an absolute path as it stands; a relative one in the first asset root

@@ -1,7 +1,11 @@
 // HostBridge.cpp: JNI signatures and the registry of native entry points.
 #include "engine/services/HostBridge.h"
 
+#include <exception>
 #include <string_view>
+
+#include "engine/core/Log.h"
+#include "engine/runtime/Runtime.h"
 
 namespace engine {
 
@@ -49,6 +53,18 @@ bool holds(const HostValue& value, HostType type) {
             return false;
     }
     return false;
+}
+
+// Runs an entry point; whatever it throws is logged here, the edge the host calls through.
+void runGuarded(const std::string& className, const std::string& method, const NativeEntryPoints::EntryPoint& entry,
+                const HostArgs& args) {
+    try {
+        entry(args);
+    } catch (const std::exception& error) {
+        log("NativeEntryPoints: %s.%s threw %s", className.c_str(), method.c_str(), error.what());
+    } catch (...) {
+        log("NativeEntryPoints: %s.%s threw something that is not an exception", className.c_str(), method.c_str());
+    }
 }
 
 }  // namespace
@@ -113,8 +129,15 @@ bool NativeEntryPoints::invoke(const std::string& className, const std::string& 
         entry = found->second;
     }
     // Outside the lock, so that an entry point may register or invoke others.
-    entry(args);
-    return true;
+    if (Runtime::isMainThread()) {
+        runGuarded(className, method, entry, args);
+        return true;
+    }
+    if (Runtime::postToMainThread(
+            [className, method, entry = std::move(entry), args] { runGuarded(className, method, entry, args); }))
+        return true;
+    log("NativeEntryPoints: no engine runtime; %s.%s refused", className.c_str(), method.c_str());
+    return false;
 }
 
 bool NativeEntryPoints::has(const std::string& className, const std::string& method) const {

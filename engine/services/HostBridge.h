@@ -62,7 +62,10 @@ public:
 
 // The library's native entry points, by short Java class name and method name, as the host
 // sees them. The game registers them at start-up; a host delivers its callbacks through
-// `invoke`, which may come from any thread (an entry point then runs on that thread).
+// `invoke`, from any thread. An entry point always runs on the runtime's main thread, where
+// all game state lives: at once when invoked there, else posted to the main-thread queue for
+// the start of the next frame. Without a runtime it refuses, with a log line. What it throws
+// is logged and goes no further, so no exception ever reaches the host.
 class NativeEntryPoints {
 public:
     using EntryPoint = std::function<void(const HostArgs&)>;
@@ -70,7 +73,7 @@ public:
     static NativeEntryPoints& shared();
     // Replaces an entry point of the same class and method.
     void add(const std::string& className, const std::string& method, EntryPoint entry);
-    // False when no such entry point exists.
+    // False when no such entry point exists or no runtime runs.
     bool invoke(const std::string& className, const std::string& method, const HostArgs& args) const;
     bool has(const std::string& className, const std::string& method) const;
     void clear();

@@ -19,16 +19,11 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/MainQueue.h"
 #include "engine/services/FileFaults.h"
+#include "engine/services/FileSystem.h"
 
 namespace engine {
 
 namespace {
-
-// URLs in log lines stop before the query: reports carry the device's identifier there.
-std::string forLog(const std::string& url) {
-    auto query = url.find_first_of("?#");
-    return query == std::string::npos ? url : url.substr(0, query) + "?…";
-}
 
 // The longest the worker waits inside curl before it looks at the stop flag again; a wakeup
 // normally ends the wait at once, this bounds it should the wakeup be unavailable.
@@ -74,6 +69,30 @@ std::size_t writeToSink(char* data, std::size_t size, std::size_t count, void* u
     return length;
 }
 
+// Why a URL is refused before any lookup: it names no host (the HTTP library would take a bare
+// file name for one), or a host under ".invalid", which never resolves. Empty when it may go.
+std::string refusalOf(const std::string& url) {
+    // The library reads "http:///name" as the host "name".
+    auto authority = url.find("://");
+    if (authority != std::string::npos && url.compare(authority + 3, 1, "/") == 0) return "no host";
+    CURLU* parsed = curl_url();
+    char* host = nullptr;
+    bool ok = parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+              curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host && *host;
+    std::string name = ok ? host : "";
+    curl_free(host);
+    curl_url_cleanup(parsed);
+    if (!ok) return "not a URL";
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    if (name.back() == '.') name.pop_back();
+    const std::string invalid = "invalid";
+    bool underInvalid =
+        name == invalid || (name.size() > invalid.size() &&
+                            name.compare(name.size() - invalid.size() - 1, std::string::npos, "." + invalid) == 0);
+    return underInvalid ? name + " never resolves" : std::string{};
+}
+
 // A name that stays inside the directory: relative, no "..", no backslash, no empty or "."
 // components.
 bool isSafeFileName(const std::string& name) {
@@ -93,15 +112,24 @@ bool isSafeFileName(const std::string& name) {
 
 }  // namespace
 
+std::string urlForLog(const std::string& url) {
+    auto query = url.find_first_of("?#");
+    return query == std::string::npos ? url : url.substr(0, query) + "?…";
+}
+
 struct HttpClient::Worker {
     struct Request {
         std::string url;
-        std::string filePath;  // a download when set: the body goes to this file, not to memory
+        // A download when set: the body goes to this file below `directory`, not to memory.
+        std::string directory;
+        std::string fileName;
         std::function<void(const HttpResponse&)> done;
     };
 
     Worker(MainQueue& target, const HttpOptions& httpOptions) : mainQueue(target), options(httpOptions) {
         initCurlOnce();
+        if (!options.connectEverythingTo.empty())
+            connectTo = curl_slist_append(nullptr, ("::" + options.connectEverythingTo).c_str());
         if (curlReady) {
             multi = curl_multi_init();
             easy = curl_easy_init();
@@ -112,11 +140,11 @@ struct HttpClient::Worker {
     bool enqueue(Request request) {
         std::lock_guard<std::mutex> lock(mutex);
         if (stopping) {
-            log("HttpClient: shut down, GET %s refused", forLog(request.url).c_str());
+            log("HttpClient: shut down, GET %s refused", urlForLog(request.url).c_str());
             return false;
         }
         if (queue.size() >= options.maxQueued) {
-            log("HttpClient: queue full (%zu waiting), GET %s refused", queue.size(), forLog(request.url).c_str());
+            log("HttpClient: queue full (%zu waiting), GET %s refused", queue.size(), urlForLog(request.url).c_str());
             return false;
         }
         queue.push_back(std::move(request));
@@ -139,8 +167,10 @@ struct HttpClient::Worker {
         current.reset();
         if (easy) curl_easy_cleanup(easy);
         if (multi) curl_multi_cleanup(multi);
+        curl_slist_free_all(connectTo);
         easy = nullptr;
         multi = nullptr;
+        connectTo = nullptr;
     }
 
     void run() {
@@ -168,17 +198,25 @@ struct HttpClient::Worker {
         Sink sink;
         sink.limit = options.maxResponseBytes;
         std::string tempPath;
-        if (request.filePath.empty()) {
+        const std::string filePath = request.directory + request.fileName;
+        if (request.fileName.empty()) {
             sink.body = &response.body;
         } else {
-            std::error_code ignored;
-            std::filesystem::create_directories(std::filesystem::path(request.filePath).parent_path(), ignored);
-            // One worker runs one transfer at a time, so one temporary name per target suffices.
-            tempPath = request.filePath + ".download";
-            sink.file = std::fopen(tempPath.c_str(), "wb");
-            sink.filePath = request.filePath;
+            if (!makeFoldersInside(request.directory, request.fileName)) {
+                response.error = "cannot make the folders of " + filePath + " inside " + request.directory;
+                return response;
+            }
+            // A name of its own, created exclusively: a link or another writer's file there is
+            // never written through.
+            int fd = createTemporaryBeside(filePath, tempPath);
+            sink.file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+            sink.filePath = filePath;
             if (!sink.file) {
-                response.error = "cannot create " + tempPath;
+                response.error = "cannot create a temporary file beside " + filePath;
+                if (fd >= 0) {
+                    ::close(fd);
+                    ::unlink(tempPath.c_str());
+                }
                 return response;
             }
         }
@@ -202,21 +240,21 @@ struct HttpClient::Worker {
         }
 
         if (sink.file) {
-            // On disk before it takes the final name, so a crash never leaves a torn file there.
-            if (response.error.empty() &&
-                (std::fflush(sink.file) != 0 || fileStepFails(FileStep::Sync, request.filePath) ||
-                 ::fsync(::fileno(sink.file)) != 0))
+            // On disk before it takes the final name, so a crash never leaves a torn file there;
+            // renamed while still open, as its lock marks it as a writer's.
+            if (response.error.empty() && (std::fflush(sink.file) != 0 || fileStepFails(FileStep::Sync, filePath) ||
+                                           ::fsync(::fileno(sink.file)) != 0))
                 response.error = "cannot write " + tempPath;
-            if (std::fclose(sink.file) != 0 && response.error.empty()) response.error = "cannot write " + tempPath;
             std::error_code failure;
             if (response.error.empty()) {
-                if (fileStepFails(FileStep::Rename, request.filePath))
+                if (fileStepFails(FileStep::Rename, filePath))
                     failure = std::make_error_code(std::errc::io_error);
                 else
-                    std::filesystem::rename(tempPath, request.filePath, failure);
-                if (failure) response.error = "cannot rename to " + request.filePath + ": " + failure.message();
+                    std::filesystem::rename(tempPath, filePath, failure);
+                if (failure) response.error = "cannot rename to " + filePath + ": " + failure.message();
             }
             if (!response.error.empty()) std::filesystem::remove(tempPath, failure);
+            std::fclose(sink.file);
         }
         return response;
     }
@@ -241,6 +279,7 @@ struct HttpClient::Worker {
         // A name lookup still running at shut-down is abandoned instead of waited for.
         curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
 #endif
+        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeToSink);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
@@ -272,7 +311,7 @@ struct HttpClient::Worker {
                         response = std::move(response)] {
             if (!open->load()) return;
             if (!response.succeeded())
-                log("HttpClient: GET %s failed (status %ld): %s", forLog(url).c_str(), response.status,
+                log("HttpClient: GET %s failed (status %ld): %s", urlForLog(url).c_str(), response.status,
                     response.error.c_str());
             if (done) done(response);
         });
@@ -293,6 +332,7 @@ struct HttpClient::Worker {
     std::optional<Request> current;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
+    curl_slist* connectTo = nullptr;  // from options.connectEverythingTo
     char errorText[CURL_ERROR_SIZE] = {};
     std::thread thread;
 };
@@ -303,23 +343,30 @@ HttpClient::HttpClient(MainQueue& mainQueue, const HttpOptions& options)
 HttpClient::~HttpClient() { shutDown(); }
 
 bool HttpClient::get(const std::string& url, std::function<void(const HttpResponse&)> done) {
-    return worker_->enqueue({url, {}, std::move(done)});
+    if (std::string refusal = refusalOf(url); !refusal.empty()) {
+        log("HttpClient: GET %s refused: %s", urlForLog(url).c_str(), refusal.c_str());
+        return false;
+    }
+    return worker_->enqueue({url, {}, {}, std::move(done)});
 }
 
 bool HttpClient::download(const std::string& url, const std::string& writableDirectory, const std::string& fileName,
                           std::function<void(const std::string& fileName)> onSuccess,
                           std::function<void(const std::string& fileName)> onFailure) {
+    if (std::string refusal = refusalOf(url); !refusal.empty()) {
+        log("HttpClient: download of %s refused: %s", urlForLog(url).c_str(), refusal.c_str());
+        return false;
+    }
     if (!isSafeFileName(fileName)) {
-        log("HttpClient: download of %s refused: bad file name \"%s\"", forLog(url).c_str(), fileName.c_str());
+        log("HttpClient: download of %s refused: bad file name \"%s\"", urlForLog(url).c_str(), fileName.c_str());
         return false;
     }
     if (writableDirectory.empty()) {
-        log("HttpClient: download of %s refused: no writable directory", forLog(url).c_str());
+        log("HttpClient: download of %s refused: no writable directory", urlForLog(url).c_str());
         return false;
     }
-    std::string path = writableDirectory;
-    if (path.back() != '/') path += '/';
-    path += fileName;
+    std::string directory = writableDirectory;
+    if (directory.back() != '/') directory += '/';
     auto done = [fileName, onSuccess = std::move(onSuccess),
                  onFailure = std::move(onFailure)](const HttpResponse& response) {
         if (response.succeeded()) {
@@ -328,7 +375,7 @@ bool HttpClient::download(const std::string& url, const std::string& writableDir
             onFailure(fileName);
         }
     };
-    return worker_->enqueue({url, std::move(path), std::move(done)});
+    return worker_->enqueue({url, std::move(directory), fileName, std::move(done)});
 }
 
 void HttpClient::shutDown() { worker_->shutDown(); }

@@ -118,6 +118,17 @@ void MixerAudio::playMusic(const std::string& path, bool loop) {
     musicPaused_ = false;
 }
 
+void MixerAudio::cueMusic(const std::string& path, bool loop) {
+    if (shutDown_) return;
+    // Started and paused at a music volume of 0, so that a mix the device's thread makes in
+    // between holds none of it.
+    const int volume = device_ ? Mix_VolumeMusic(-1) : 0;
+    if (device_) Mix_VolumeMusic(0);
+    playMusic(path, loop);
+    pauseMusic();
+    if (device_) Mix_VolumeMusic(volume);
+}
+
 void MixerAudio::stopMusic() {
     forgetMusic();
     musicPath_.clear();

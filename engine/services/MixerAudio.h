@@ -31,6 +31,7 @@ public:
     // A sound is read by content, whatever its name says (the pack's ".mp3" files hold WAV
     // data). A missing or unreadable one logs once and plays nothing.
     void playMusic(const std::string& path, bool loop) override;
+    void cueMusic(const std::string& path, bool loop) override;
     void stopMusic() override;
     void pauseMusic() override;
     void resumeMusic() override;

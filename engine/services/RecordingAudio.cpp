@@ -24,6 +24,12 @@ void RecordingAudio::playMusic(const std::string& path, bool loop) {
     music_ = Music{path, loop, false};
 }
 
+void RecordingAudio::cueMusic(const std::string& path, bool loop) {
+    if (shutDown_) return;
+    checkExists(path);
+    music_ = Music{path, loop, true};
+}
+
 void RecordingAudio::stopMusic() { music_.reset(); }
 
 void RecordingAudio::pauseMusic() {

@@ -34,6 +34,7 @@ public:
     explicit RecordingAudio(const Clock& clock);
 
     void playMusic(const std::string& path, bool loop) override;
+    void cueMusic(const std::string& path, bool loop) override;
     void stopMusic() override;
     void pauseMusic() override;
     void resumeMusic() override;

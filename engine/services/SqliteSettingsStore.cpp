@@ -1,17 +1,18 @@
 // SqliteSettingsStore.cpp: loading, converting, and committing the settings table.
 #include "engine/services/SqliteSettingsStore.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <mutex>
@@ -27,6 +28,9 @@
 namespace engine {
 
 namespace {
+
+// Every connection: the file must exist and must not be a link (nor reached through one).
+constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
 
 // A writer from another connection holds the lock only for one short commit.
 constexpr int busyTimeoutMs = 250;
@@ -165,7 +169,7 @@ public:
 private:
     void run() {
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(path_.c_str(), &db, openFlags, nullptr) == SQLITE_OK) {
             sqlite3_busy_timeout(db, busyTimeoutMs);
             sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         }
@@ -210,6 +214,10 @@ SqliteSettingsStore::~SqliteSettingsStore() {
 }
 
 SqliteSettingsStore::Attached SqliteSettingsStore::attach(std::string& problem) {
+    if (isLinkedDatabase(path_)) {
+        problem = "a symbolic link";
+        return Attached::NotAStore;
+    }
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         problem = "not a file";
@@ -220,7 +228,7 @@ SqliteSettingsStore::Attached SqliteSettingsStore::attach(std::string& problem) 
         problem = "empty file";
         return Attached::NotAStore;
     }
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path_.c_str(), &db_, openFlags, nullptr) != SQLITE_OK) {
         problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
         close();
         return Attached::Unavailable;
@@ -323,12 +331,18 @@ int SqliteSettingsStore::walCommitted(void* store, sqlite3*, const char*, int fr
 }
 
 bool SqliteSettingsStore::createFresh(std::string& problem) {
-    std::string fresh = path_ + ".new";
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((fresh + suffix).c_str());
+    // A name of its own, so that a second start on the same folder never removes or shares it;
+    // SQLite takes the empty file for an empty database. Kept open (and so locked) until the
+    // file has taken the store's name.
+    std::string fresh;
+    int made = createTemporaryBeside(path_, fresh);
+    if (made < 0) {
+        problem = std::string("cannot create a new file: ") + std::strerror(errno);
+        return false;
+    }
 
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                              nullptr) == SQLITE_OK;
+    bool ok = sqlite3_open_v2(fresh.c_str(), &db, openFlags, nullptr) == SQLITE_OK;
     std::string result;
     std::string create = std::string("CREATE TABLE ") + tableName +
                          " (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
@@ -344,9 +358,7 @@ bool SqliteSettingsStore::createFresh(std::string& problem) {
         ok = false;
     }
     if (ok) {
-        int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
-        ok = fd >= 0 && !fileStepFails(FileStep::Sync, fresh) && ::fsync(fd) == 0;
-        if (fd >= 0) ::close(fd);
+        ok = !fileStepFails(FileStep::Sync, fresh) && ::fsync(made) == 0;
         if (!ok) problem = "cannot sync the new file";
     }
     if (ok) {
@@ -361,6 +373,7 @@ bool SqliteSettingsStore::createFresh(std::string& problem) {
     if (!ok) {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((fresh + suffix).c_str());
     }
+    ::close(made);
     return ok;
 }
 

@@ -1,27 +1,23 @@
 // AdMobController.cpp: AdMob calls through the Firebase bridge, and the events of both
-// networks posted to the main thread, where all ad state lives.
+// networks handed to the video ad manager in the next frame.
 #include "game/ads/AdMobController.h"
 
 #include <functional>
 
-#include "engine/core/Log.h"
 #include "engine/runtime/MainQueue.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/services/SettingsStore.h"
 #include "game/ads/VideoAdsManager.h"
 #include "game/app/Constants.h"
+#include "game/app/StoredCounters.h"
 #include "game/services/ZEMAFirebase.h"
 #include "game/services/ZEMAFirebaseManager.h"
 #include "game/services/ZEMANetworking.h"
 
 namespace {
 
-// Host events may come from another thread; they touch the manager only on the main thread.
-void onMainThread(const char* event, std::function<void(VideoAdsManager&)> step) {
-    if (!engine::Runtime::exists()) {
-        engine::log("AdMobController: no engine running; %s dropped", event);
-        return;
-    }
+// The ad events reach the manager at the start of the next frame, after the host's call
+// that reported them has returned (the entry points already run on the main thread).
+void nextFrame(std::function<void(VideoAdsManager&)> step) {
     engine::Runtime::current().mainQueue().post([step = std::move(step)] { step(*VideoAdsManager::sharedManager()); });
 }
 
@@ -37,10 +33,7 @@ AdMobController* AdMobController::sharedManager() {
 }
 
 bool AdMobController::init() {
-    if (engine::SettingsStore* store = engine::Runtime::exists() ? engine::Runtime::current().settings() : nullptr) {
-        store->setInt(storeKeys::adCounter, store->getInt(storeKeys::adCounter) + 1);
-        store->flush();
-    }
+    storedCounters::add(storeKeys::adCounter, 1);
     ZEMANetworking* reports = ZEMANetworking::getInstance();
     reports->adRequestCount += 1;
     reports->sendUserAdStatus(1, 0, 0, 0, 0, 0, 0, "init");
@@ -62,19 +55,18 @@ void AdMobController::showRewardAds() {
 }
 
 void AdMobController::onRewardedVideoLoaded(bool) {
-    onMainThread("loaded", [](VideoAdsManager& ads) { ads.adLoadComplete(); });
+    nextFrame([](VideoAdsManager& ads) { ads.adLoadComplete(); });
 }
 
 void AdMobController::onRewardedVideoFailedToLoad() {
-    onMainThread("failed to load", [](VideoAdsManager& ads) { ads.adLoadFailed(); });
+    nextFrame([](VideoAdsManager& ads) { ads.adLoadFailed(); });
 }
 
 void AdMobController::onRewardedVideoFinished(double, const std::string& rewardType) {
-    onMainThread("rewarded", [rewardType](VideoAdsManager& ads) {
-        ads.reward(rewardType, "currency", VideoAdsManager::rewardAmount);
-    });
+    nextFrame(
+        [rewardType](VideoAdsManager& ads) { ads.reward(rewardType, "currency", VideoAdsManager::rewardAmount); });
 }
 
 void AdMobController::onRewardedVideoClosed(bool) {
-    onMainThread("closed", [](VideoAdsManager& ads) { ads.loadRewardAdsComplete(); });
+    nextFrame([](VideoAdsManager& ads) { ads.loadRewardAdsComplete(); });
 }

@@ -1,6 +1,6 @@
 // AdMobController: AdMob's side of the video ads — loading and showing rewarded videos
 // through the Firebase bridge — and the rewarded-video events of both networks, which it
-// hands to the video ad manager on the main thread.
+// hands to the video ad manager through the main-thread queue, in the next frame.
 #pragma once
 
 #include <string>

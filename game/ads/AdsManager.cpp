@@ -66,8 +66,7 @@ bool AdsManager::init() {
         entries = catalogue::readEntries(*list);
     Config* config = Config::sharedManager();
     std::string ownStoreId = config ? config->ownStoreId : std::string{};
-    if (engine::Runtime::exists())
-        adsList = catalogue::shuffled(std::move(entries), engine::Runtime::current().random(), ownStoreId);
+    adsList = catalogue::shuffled(std::move(entries), engine::Runtime::current().random(), ownStoreId);
 
     std::string baseUrl = config ? config->catalogueBaseUrl : std::string{};
     downloader_ = ResourceDownloader::create(baseUrl + catalogue::fileName);

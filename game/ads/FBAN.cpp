@@ -1,30 +1,20 @@
-// FBAN.cpp: one host call per operation, with the host's method names and signatures.
+// FBAN.cpp: one host call per operation, by its row of the host contract.
 #include "game/ads/FBAN.h"
 
 #include "game/services/HostCalls.h"
 
-namespace {
-constexpr const char* noArguments = "()V";
-constexpr const char* oneString = "(Ljava/lang/String;)V";
-constexpr const char* returnsBool = "()Z";
-}  // namespace
+namespace audience = hostcontract::audience;
 
-void FBAN::initRewardedAd() { hostcalls::callVoid(audienceClass, "initRewardedAd", noArguments); }
-
+void FBAN::initRewardedAd() { hostcalls::callVoid(audience::initRewardedAd); }
 void FBAN::loadRewardedAd(const std::string& placementId) {
-    hostcalls::callVoid(audienceClass, "loadRewardedAd", oneString, {placementId});
+    hostcalls::callVoid(audience::loadRewardedAd, {placementId});
 }
-
-void FBAN::showRewardedAd() { hostcalls::callVoid(audienceClass, "showRewardedAd", noArguments); }
-
-bool FBAN::isRewardedAdLoaded() { return hostcalls::callBool(audienceClass, "isRewardedAdLoaded", returnsBool); }
+void FBAN::showRewardedAd() { hostcalls::callVoid(audience::showRewardedAd); }
+bool FBAN::isRewardedAdLoaded() { return hostcalls::callBool(audience::isRewardedAdLoaded); }
 
 void FBAN::initInterstitialAd(const std::string& placementId) {
-    hostcalls::callVoid(audienceClass, "initInterstitialAd", oneString, {placementId});
+    hostcalls::callVoid(audience::initInterstitialAd, {placementId});
 }
 
-void FBAN::showInterstitialAd() { hostcalls::callVoid(audienceClass, "showInterstitialAd", noArguments); }
-
-bool FBAN::isInterstitialAdLoaded() {
-    return hostcalls::callBool(audienceClass, "isInterstitialAdLoaded", returnsBool);
-}
+void FBAN::showInterstitialAd() { hostcalls::callVoid(audience::showInterstitialAd); }
+bool FBAN::isInterstitialAdLoaded() { return hostcalls::callBool(audience::isInterstitialAdLoaded); }

@@ -6,8 +6,6 @@
 
 class FBAN {
 public:
-    static constexpr const char* audienceClass = "FBAudienceNetworkManager";
-
     static void initRewardedAd();
     static void loadRewardedAd(const std::string& placementId);
     static void showRewardedAd();

@@ -1,6 +1,8 @@
 // ResourceDownloader.cpp: the download through the engine's HTTP client.
 #include "game/ads/ResourceDownloader.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/runtime/MainQueue.h"
 #include "engine/runtime/Runtime.h"
@@ -8,7 +10,20 @@
 #include "engine/services/HttpClient.h"
 
 namespace {
-std::size_t lastSeparator(const std::string& url) { return url.find_last_of("/\\"); }
+// Where the URL's path ends: at its query or fragment.
+std::size_t pathEnd(const std::string& url) { return std::min(url.find_first_of("?#"), url.size()); }
+
+std::size_t lastSeparator(const std::string& url) {
+    std::size_t end = pathEnd(url);
+    return end == 0 ? std::string::npos : url.find_last_of("/\\", end - 1);
+}
+
+// A name the file can take as it is: not "." or "..", no control character.
+bool isSafeSegment(const std::string& name) {
+    return name != "." && name != ".." && std::none_of(name.begin(), name.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+           });
+}
 }  // namespace
 
 std::unique_ptr<ResourceDownloader> ResourceDownloader::create(const std::string& url) {
@@ -30,7 +45,9 @@ std::string ResourceDownloader::baseUrlOf(const std::string& url) {
 
 std::string ResourceDownloader::fileNameOf(const std::string& url) {
     std::size_t at = lastSeparator(url);
-    return at == std::string::npos ? url : url.substr(at + 1);
+    std::size_t from = at == std::string::npos ? 0 : at + 1;
+    std::string name = url.substr(from, pathEnd(url) - from);
+    return isSafeSegment(name) ? name : std::string{};
 }
 
 void ResourceDownloader::start() {
@@ -38,10 +55,6 @@ void ResourceDownloader::start() {
     auto report = [weak](bool succeeded) {
         if (auto self = weak.lock()) (*self)->finished(succeeded);
     };
-    if (!engine::Runtime::exists()) {
-        engine::log("ResourceDownloader: no engine running for %s", url.c_str());
-        return;
-    }
     engine::Runtime& runtime = engine::Runtime::current();
     engine::HttpClient* http = runtime.http();
     engine::FileSystem* files = runtime.files();
@@ -50,7 +63,8 @@ void ResourceDownloader::start() {
                        url, files->writablePath(), fileName, [report](const std::string&) { report(true); },
                        [report](const std::string&) { report(false); });
     if (started) return;
-    if (!http || !files) engine::log("ResourceDownloader: no HTTP client or writable directory for %s", url.c_str());
+    if (!http || !files)
+        engine::log("ResourceDownloader: no HTTP client or writable directory for %s", engine::urlForLog(url).c_str());
     // A download that cannot start fails like one that went wrong, and as late.
     runtime.mainQueue().post([report] { report(false); });
 }

@@ -1,5 +1,5 @@
 // ResourceDownloader: fetches one file from the publisher's image server into the writable
-// directory, under the file name its URL ends with, and tells its delegate how it went.
+// directory, under the file name its URL's path ends with, and tells its delegate how it went.
 #pragma once
 
 #include <memory>
@@ -22,7 +22,8 @@ public:
     ResourceDownloader(const ResourceDownloader&) = delete;
     ResourceDownloader& operator=(const ResourceDownloader&) = delete;
 
-    // The part of a URL up to and including its last "/" or "\", and the rest.
+    // The part of a URL up to and including the last "/" or "\" of its path, and the rest of
+    // the path (its query and fragment left out): empty when that is no safe file name.
     static std::string baseUrlOf(const std::string& url);
     static std::string fileNameOf(const std::string& url);
 

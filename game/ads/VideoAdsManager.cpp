@@ -14,6 +14,7 @@
 #include "game/app/Config.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
+#include "game/app/StoredCounters.h"
 #include "game/puzzle/GlyphtalePanel.h"
 #include "game/services/ZEMAFirebase.h"
 #include "game/services/ZEMAFirebaseManager.h"
@@ -34,7 +35,7 @@ void event(const std::string& name, const std::string& parameter, const std::str
     ZEMAFirebaseManager::sharedManager()->sendAnalyticsEvent(name, parameter, value, 0);
 }
 
-engine::SettingsStore* store() { return engine::Runtime::exists() ? engine::Runtime::current().settings() : nullptr; }
+engine::SettingsStore* store() { return engine::Runtime::current().settings(); }
 
 int storedInt(const char* key) {
     engine::SettingsStore* settings = store();
@@ -217,7 +218,7 @@ void VideoAdsManager::reward(const std::string&, const std::string&, double amou
     event("gaeRewardVideo", "AdsShowCompleted", adStatusTag());
     event("gaeAdsShowCompleted", "0", sessionSeconds());
     report(AdFlag::ShowComplete, adStatusTag());
-    storeInt(storeKeys::adCounter, storedInt(storeKeys::adCounter) + 1);
+    storedCounters::add(storeKeys::adCounter, 1);
     ZEMANetworking::getInstance()->adRequestCount += 1;
     report(AdFlag::RequestSent, adStatusTag());
 }
@@ -235,7 +236,7 @@ void VideoAdsManager::loadRewardAdsComplete() {
 
 void VideoAdsManager::videoAdsShowCompleted() {
     if (GameApplication* app = GameApplication::sharedApplication()) app->videoAdsShownCount += 1;
-    storeInt(storeKeys::videoAdsImpression, storedInt(storeKeys::videoAdsImpression) + 1);
+    storedCounters::add(storeKeys::videoAdsImpression, 1);
     GlyphtalePanel* panel = GlyphtalePanel::sharedManager();
     if (panel && panel->hintVideoPending) {
         panel->hintVideoPending = false;

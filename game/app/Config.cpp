@@ -49,7 +49,7 @@ std::map<std::string, std::string Config::*> members() {
 // Reads a settings file as JSON; an object or nothing (with a log line).
 nlohmann::json readSettings(const std::string& path, bool throughAssets) {
     std::optional<std::string> text;
-    if (throughAssets && engine::Runtime::exists() && engine::Runtime::current().files()) {
+    if (throughAssets && engine::Runtime::current().files()) {
         text = engine::Runtime::current().files()->readText(path);
     } else {
         std::ifstream in(path);

@@ -61,6 +61,9 @@ inline constexpr const char* bombNumber = "glyphtaleBombNumberKey";
 inline constexpr const char* bombUsed = "glyphtaleIsBombUsed";
 inline constexpr const char* initForFirstTime = "initForFirstTimeKey";
 inline constexpr const char* vibrateEnable = "vibrateEnableKey";
+// The player's music and sound choices, stored like the vibration choice (bool, default true).
+inline constexpr const char* musicEnable = "musicEnableKey";
+inline constexpr const char* soundEnable = "soundEnableKey";
 inline constexpr const char* howToPlayTutorial = "howToPlayTutorialKey";
 inline constexpr const char* blowUpUnusefulLetter = "blowUpUnusefulLetterKey";
 inline constexpr const char* useBomb = "useBombKey";

@@ -38,7 +38,7 @@ bool copyAsset(const std::string& asset, const std::string& destination, bool du
 // rolled back from its journal first (a reader alone cannot, and would call the file broken).
 bool isReadableLevelDatabase(const std::string& path, bool playersCopy) {
     sqlite3* db = nullptr;
-    int flags = playersCopy ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    int flags = playersCopy ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW : SQLITE_OPEN_READONLY;
     bool ok = sqlite3_open_v2(path.c_str(), &db, flags, nullptr) == SQLITE_OK;
     auto answers = [&](const char* sql, bool wantOk) {
         sqlite3_stmt* statement = nullptr;
@@ -71,7 +71,7 @@ int levelCount(sqlite3* db, const char* schema) {
 // are appended, and every found-word list already in the copy stays as it is.
 void appendNewLevels(const std::string& copy, const std::string& shipped) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return;
     }
@@ -95,8 +95,8 @@ void appendNewLevels(const std::string& copy, const std::string& shipped) {
 
 sqlite3* openDatabase(const std::string& path) {
     sqlite3* db = nullptr;
-    // A missing file is an error here, not a new empty database.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // A missing file is an error here, not a new empty database; so is a link.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }
@@ -125,14 +125,19 @@ void GameApplication::createEditableCopyOfDatabaseIfNeeded() {
     if (!shippedFull.empty() && !shippedReadable)
         engine::log("Shipped level database cannot be read: %s", shipped.c_str());
 
-    if (isFileExists(levelCopy) && !isReadableLevelDatabase(levelCopy, true)) {
-        // Kept aside, never deleted: it may still hold the player's found words.
+    // Kept aside, never deleted: it may still hold the player's found words.
+    auto setAside = [&](const char* why) {
         std::string aside = engine::moveAside(levelCopy, getTime());
         if (aside.empty())
-            engine::log("Level database cannot be read nor moved aside: %s", levelCopy.c_str());
+            engine::log("Level database %s, and cannot be moved aside: %s", why, levelCopy.c_str());
         else
-            engine::log("Level database cannot be read, moved aside to %s", aside.c_str());
-    }
+            engine::log("Level database %s, moved aside to %s", why, aside.c_str());
+    };
+    // A link is never opened: the player's writes would land wherever it points.
+    if (engine::isLinkedDatabase(levelCopy))
+        setAside("is a link");
+    else if (isFileExists(levelCopy) && !isReadableLevelDatabase(levelCopy, true))
+        setAside("cannot be read");
     if (isFileExists(levelCopy)) {
         engine::log("DB already in documents %s", levelDatabaseName);
         if (shippedReadable) appendNewLevels(levelCopy, shippedFull);

@@ -10,6 +10,7 @@
 #include "game/app/Config.h"
 #include "game/app/Constants.h"
 #include "game/app/GameNode.h"
+#include "game/app/Sound.h"
 #include "game/services/ZEMAFirebase.h"
 #include "game/services/ZEMAFirebaseManager.h"
 #include "game/services/ZEMATenjin.h"
@@ -25,9 +26,7 @@ GameApplication::GameApplication() { shared = this; }
 GameApplication::~GameApplication() {
     closeDatabases();
     delete habitatList;
-    if (engine::Runtime::exists()) {
-        if (engine::AudioEngine* audio = engine::Runtime::current().audio()) audio->shutDown();
-    }
+    if (engine::AudioEngine* audio = engine::Runtime::current().audio()) audio->shutDown();
     if (shared == this) shared = nullptr;
 }
 
@@ -39,6 +38,7 @@ void GameApplication::setCreatureWord(const std::string& word) {
 
 void GameApplication::onLaunched() {
     shared = this;
+    sound::applyStoredChoices();
     engine::Director& director = engine::Runtime::current().director();
     director.setFrameInterval(0.016666668);
     director.setDesignResolution({480, 320});
@@ -113,19 +113,11 @@ void GameApplication::initializeOthers() {
 }
 
 void GameApplication::onEnteredBackground() {
-    engine::Runtime& runtime = engine::Runtime::current();
-    runtime.director().stopFrameLoop();
-    if (engine::AudioEngine* audio = runtime.audio()) {
-        audio->pauseMusic();
-        audio->pauseAllEffects();
-    }
+    engine::Runtime::current().director().stopFrameLoop();
+    sound::pauseForBackground();
 }
 
 void GameApplication::onWillEnterForeground() {
-    engine::Runtime& runtime = engine::Runtime::current();
-    runtime.director().startFrameLoop();
-    if (engine::AudioEngine* audio = runtime.audio()) {
-        audio->resumeMusic();
-        audio->resumeAllEffects();
-    }
+    engine::Runtime::current().director().startFrameLoop();
+    sound::resumeFromBackground();
 }

@@ -1,23 +1,60 @@
 // NativeEntryPoints.cpp: the table of the host's callbacks into the game.
 #include "game/app/NativeEntryPoints.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
+#include "engine/core/Log.h"
 #include "game/ads/AdMobController.h"
 #include "game/ads/FBANManager.h"
-#include "game/services/ZEMAApplicationWrapper.h"
+#include "game/services/HostContract.h"
 #include "game/services/ZEMAFirebaseManager.h"
 #include "game/services/ZEMALocalNotifications.h"
 
 namespace entrypoints {
 
 namespace {
-constexpr const char* firebase = "FirebaseManager";
-constexpr const char* audience = "FBAudienceNetworkManager";
+
+namespace firebase = hostcontract::firebase;
+namespace audience = hostcontract::audience;
+namespace activity = hostcontract::activity;
 
 const engine::HostValue* at(const engine::HostArgs& args, std::size_t index) {
     return index < args.size() ? &args[index] : nullptr;
 }
+
+// A number the host sent that the game cannot take reads as the empty value.
+template <typename Number>
+int refused(const char* kind, Number value) {
+    engine::log("NativeEntryPoints: a host %s out of range (%g) reads as 0", kind, static_cast<double>(value));
+    return 0;
+}
+
+// Only a finite double inside int's range converts; the fraction is dropped as before.
+int wholeNumber(double value) {
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    if (!std::isfinite(value) || value <= lowest - 1.0 || value >= highest + 1.0) return refused("number", value);
+    return static_cast<int>(value);
+}
+
+int wholeNumber(const std::string& text) {
+    errno = 0;
+    long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return refused("whole number text", value);
+    return static_cast<int>(value);
+}
+
+double finite(double value) { return std::isfinite(value) ? value : refused("real number", value); }
+
+void add(engine::NativeEntryPoints& table, const hostcontract::Method& row,
+         engine::NativeEntryPoints::EntryPoint entry) {
+    table.add(std::string(row.className), std::string(row.method), std::move(entry));
+}
+
 }  // namespace
 
 std::string text(const engine::HostArgs& args, std::size_t index) {
@@ -34,18 +71,18 @@ int integer(const engine::HostArgs& args, std::size_t index) {
     const engine::HostValue* v = at(args, index);
     if (!v) return 0;
     if (auto* i = std::get_if<int>(v)) return *i;
-    if (auto* d = std::get_if<double>(v)) return static_cast<int>(*d);
+    if (auto* d = std::get_if<double>(v)) return wholeNumber(*d);
     if (auto* b = std::get_if<bool>(v)) return *b ? 1 : 0;
-    if (auto* s = std::get_if<std::string>(v)) return static_cast<int>(std::strtol(s->c_str(), nullptr, 10));
+    if (auto* s = std::get_if<std::string>(v)) return wholeNumber(*s);
     return 0;
 }
 
 double real(const engine::HostArgs& args, std::size_t index) {
     const engine::HostValue* v = at(args, index);
     if (!v) return 0;
-    if (auto* d = std::get_if<double>(v)) return *d;
+    if (auto* d = std::get_if<double>(v)) return finite(*d);
     if (auto* i = std::get_if<int>(v)) return *i;
-    if (auto* s = std::get_if<std::string>(v)) return std::strtod(s->c_str(), nullptr);
+    if (auto* s = std::get_if<std::string>(v)) return finite(std::strtod(s->c_str(), nullptr));
     return 0;
 }
 
@@ -63,60 +100,59 @@ void registerAll() {
     if (registered) return;
     registered = true;
     engine::NativeEntryPoints& table = engine::NativeEntryPoints::shared();
-    table.add(firebase, "onRemoteFetchComplete", [](const engine::HostArgs& args) {
+    add(table, firebase::onRemoteFetchComplete, [](const engine::HostArgs& args) {
         ZEMAFirebaseManager::sharedManager()->onRemoteFetchCompleted(flag(args, 0));
     });
-    table.add(firebase, "onFirebaseInAppMessagingParamsReceived", [](const engine::HostArgs& args) {
+    add(table, firebase::onFirebaseInAppMessagingParamsReceived, [](const engine::HostArgs& args) {
         ZEMAFirebaseManager::sharedManager()->onFirebaseInAppMessagingParamsReceived(text(args, 0));
     });
-    table.add(firebase, "onFirebaseMessagingParamsReceived", [](const engine::HostArgs& args) {
+    add(table, firebase::onFirebaseMessagingParamsReceived, [](const engine::HostArgs& args) {
         ZEMAFirebaseManager::sharedManager()->onFirebaseMessagingParamsReceived(text(args, 0));
     });
-    const char* activity = ZEMAApplicationWrapper::activityClass;
-    table.add(activity, "onNotificationReceived",
-              [](const engine::HostArgs& args) { ZEMALocalNotifications::onNotificationReceived(text(args, 1)); });
-    table.add(activity, "onNotificationClicked",
-              [](const engine::HostArgs& args) { ZEMALocalNotifications::onNotificationClicked(integer(args, 0)); });
+    add(table, activity::onNotificationReceived,
+        [](const engine::HostArgs& args) { ZEMALocalNotifications::onNotificationReceived(text(args, 1)); });
+    add(table, activity::onNotificationClicked,
+        [](const engine::HostArgs& args) { ZEMALocalNotifications::onNotificationClicked(integer(args, 0)); });
 
-    // AdMob's rewarded-video events ("onFireAdMobRewarded" is the one spelt with a capital M).
-    table.add(firebase, "onFireAdmobRewardedVideoAdLoaded",
-              [](const engine::HostArgs&) { AdMobController::sharedManager()->onRewardedVideoLoaded(false); });
-    table.add(firebase, "onFireAdmobRewardedVideoAdFailedToLoad",
-              [](const engine::HostArgs&) { AdMobController::sharedManager()->onRewardedVideoFailedToLoad(); });
-    table.add(firebase, "onFireAdMobRewarded", [](const engine::HostArgs& args) {
+    // AdMob's rewarded-video events.
+    add(table, firebase::onFireAdmobRewardedVideoAdLoaded,
+        [](const engine::HostArgs&) { AdMobController::sharedManager()->onRewardedVideoLoaded(false); });
+    add(table, firebase::onFireAdmobRewardedVideoAdFailedToLoad,
+        [](const engine::HostArgs&) { AdMobController::sharedManager()->onRewardedVideoFailedToLoad(); });
+    add(table, firebase::onFireAdMobRewarded, [](const engine::HostArgs& args) {
         AdMobController::sharedManager()->onRewardedVideoFinished(real(args, 2), text(args, 0));
     });
-    table.add(firebase, "onFireAdmobRewardedVideoAdClosed",
-              [](const engine::HostArgs&) { AdMobController::sharedManager()->onRewardedVideoClosed(false); });
-    for (const char* ignored : {"onFireAdmobRewardedVideoAdOpened", "onFireAdmobRewardedVideoAdLeftApplication",
-                                "onFireAdmobRewardedVideoStarted", "onFireAdmobRewardedVideoCompleted"})
-        table.add(firebase, ignored, [](const engine::HostArgs&) {});
+    add(table, firebase::onFireAdmobRewardedVideoAdClosed,
+        [](const engine::HostArgs&) { AdMobController::sharedManager()->onRewardedVideoClosed(false); });
+    for (const hostcontract::Method& ignored :
+         {firebase::onFireAdmobRewardedVideoAdOpened, firebase::onFireAdmobRewardedVideoAdLeftApplication,
+          firebase::onFireAdmobRewardedVideoStarted, firebase::onFireAdmobRewardedVideoCompleted})
+        add(table, ignored, [](const engine::HostArgs&) {});
 
     // The Audience Network's events.
-    table.add(audience, "onRewardedAdLoaded",
-              [](const engine::HostArgs& args) { FBANManager::sharedManager()->onRewardedAdLoaded(text(args, 0)); });
-    table.add(audience, "onRewardedError", [](const engine::HostArgs& args) {
+    add(table, audience::onRewardedAdLoaded,
+        [](const engine::HostArgs& args) { FBANManager::sharedManager()->onRewardedAdLoaded(text(args, 0)); });
+    add(table, audience::onRewardedError, [](const engine::HostArgs& args) {
         FBANManager::sharedManager()->onRewardedError(text(args, 0), text(args, 1));
     });
-    table.add(audience, "onRewardedVideoCompleted", [](const engine::HostArgs& args) {
+    add(table, audience::onRewardedVideoCompleted, [](const engine::HostArgs& args) {
         FBANManager::sharedManager()->onRewardedVideoCompleted(real(args, 0), text(args, 1));
     });
-    table.add(audience, "onRewardedVideoClosed",
-              [](const engine::HostArgs& args) { FBANManager::sharedManager()->onRewardedVideoClosed(text(args, 0)); });
-    table.add(audience, "onRewardedAdClicked",
-              [](const engine::HostArgs& args) { FBANManager::sharedManager()->onRewardedAdClicked(text(args, 0)); });
-    table.add(audience, "onRewardedLoggingImpression", [](const engine::HostArgs& args) {
-        FBANManager::sharedManager()->onRewardedLoggingImpression(text(args, 0));
-    });
-    table.add(audience, "onInterstitialDisplayed",
-              [](const engine::HostArgs&) { FBANManager::sharedManager()->onInterstitialDisplayed(); });
-    table.add(audience, "onInterstitialDismissed",
-              [](const engine::HostArgs&) { FBANManager::sharedManager()->onInterstitialDismissed(); });
-    table.add(audience, "onError", [](const engine::HostArgs&) { FBANManager::sharedManager()->onError(); });
-    table.add(audience, "onAdLoaded", [](const engine::HostArgs&) { FBANManager::sharedManager()->onAdLoaded(); });
-    table.add(audience, "onAdClicked", [](const engine::HostArgs&) { FBANManager::sharedManager()->onAdClicked(); });
-    table.add(audience, "onLoggingImpression",
-              [](const engine::HostArgs&) { FBANManager::sharedManager()->onLoggingImpression(); });
+    add(table, audience::onRewardedVideoClosed,
+        [](const engine::HostArgs& args) { FBANManager::sharedManager()->onRewardedVideoClosed(text(args, 0)); });
+    add(table, audience::onRewardedAdClicked,
+        [](const engine::HostArgs& args) { FBANManager::sharedManager()->onRewardedAdClicked(text(args, 0)); });
+    add(table, audience::onRewardedLoggingImpression,
+        [](const engine::HostArgs& args) { FBANManager::sharedManager()->onRewardedLoggingImpression(text(args, 0)); });
+    add(table, audience::onInterstitialDisplayed,
+        [](const engine::HostArgs&) { FBANManager::sharedManager()->onInterstitialDisplayed(); });
+    add(table, audience::onInterstitialDismissed,
+        [](const engine::HostArgs&) { FBANManager::sharedManager()->onInterstitialDismissed(); });
+    add(table, audience::onError, [](const engine::HostArgs&) { FBANManager::sharedManager()->onError(); });
+    add(table, audience::onAdLoaded, [](const engine::HostArgs&) { FBANManager::sharedManager()->onAdLoaded(); });
+    add(table, audience::onAdClicked, [](const engine::HostArgs&) { FBANManager::sharedManager()->onAdClicked(); });
+    add(table, audience::onLoggingImpression,
+        [](const engine::HostArgs&) { FBANManager::sharedManager()->onLoggingImpression(); });
 }
 
 }  // namespace entrypoints

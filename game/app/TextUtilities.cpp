@@ -1,6 +1,5 @@
 // TextUtilities.cpp: the text and node utilities every part of the game shares.
 #include <cctype>
-#include <ctime>
 
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Runtime.h"
@@ -12,15 +11,18 @@
 
 std::vector<std::string> GameApplication::componentsSeparatedByString(const std::string& text,
                                                                       const std::string& separators) {
+    // One pass: each part is copied once (copying the rest after every part made a long list
+    // take the square of its length).
     std::vector<std::string> parts;
-    std::string rest = text;
-    for (;;) {
-        auto at = rest.find_first_of(separators);
-        if (separators.empty() || at == std::string::npos) break;
-        parts.push_back(rest.substr(0, at));
-        rest = rest.substr(at + 1);
+    std::size_t from = 0;
+    if (!separators.empty()) {
+        for (auto at = text.find_first_of(separators); at != std::string::npos;
+             at = text.find_first_of(separators, from)) {
+            parts.push_back(text.substr(from, at - from));
+            from = at + 1;
+        }
     }
-    if (!rest.empty()) parts.push_back(rest);
+    if (from < text.size()) parts.push_back(text.substr(from));
     return parts;
 }
 
@@ -69,15 +71,12 @@ std::string GameApplication::toLowerString(std::string text) {
     return text;
 }
 
-int GameApplication::getTime() {
-    if (engine::Runtime::exists()) return static_cast<int>(engine::Runtime::current().clock().unixTime());
-    return static_cast<int>(std::time(nullptr));
-}
+int GameApplication::getTime() { return static_cast<int>(engine::Runtime::current().clock().unixTime()); }
 
 std::string GameApplication::convertCharToString(const char* text) { return text ? std::string(text) : std::string{}; }
 
 bool GameApplication::isImageExistInProject(const std::string& path) {
-    engine::FileSystem* files = engine::Runtime::exists() ? engine::Runtime::current().files() : nullptr;
+    engine::FileSystem* files = engine::Runtime::current().files();
     return files && files->exists(path);
 }
 
@@ -89,7 +88,7 @@ bool GameApplication::isContainObject(const engine::Node* parent, const engine::
 }
 
 bool GameApplication::isTestMode() {
-    engine::SettingsStore* settings = engine::Runtime::exists() ? engine::Runtime::current().settings() : nullptr;
+    engine::SettingsStore* settings = engine::Runtime::current().settings();
     if (!settings) return false;
     return toLowerString(settings->getString(storeKeys::profileName)) == "quenor-test";
 }

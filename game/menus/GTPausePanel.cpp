@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameHud.h"
+#include "game/app/Sound.h"
 #include "game/menus/LevelContainer.h"
 #include "game/menus/MenuButtons.h"
 
@@ -55,7 +56,7 @@ void GTPausePanel::loadPlayButton() {
 void GTPausePanel::loadMusicButton() {
     const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
     musicButton = menuButtons::addAlone(
-        this, menuButtons::create(menuButtons::music, menuButtons::isMusicOn()), buttonScale * s, 2,
+        this, menuButtons::create(menuButtons::music, sound::isMusicOn()), buttonScale * s, 2,
         [&](float) {
             return engine::Vec2{W * 0.5f - 100 * s, H * 0.5f - 200 * s};
         },
@@ -65,7 +66,7 @@ void GTPausePanel::loadMusicButton() {
 void GTPausePanel::loadSoundButton() {
     const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
     soundButton = menuButtons::addAlone(
-        this, menuButtons::create(menuButtons::sound, menuButtons::isSoundOn()), buttonScale * s, 2,
+        this, menuButtons::create(menuButtons::sound, sound::isSoundOn()), buttonScale * s, 2,
         [&](float) {
             return engine::Vec2{W * 0.5f + 100 * s, H * 0.5f - 200 * s};
         },

@@ -2,6 +2,7 @@
 #include "game/menus/GTSettingPanel.h"
 
 #include "engine/core/Log.h"
+#include "game/app/Sound.h"
 #include "game/menus/MenuButtons.h"
 #include "game/puzzle/GlyphtalePanel.h"
 
@@ -31,7 +32,7 @@ void GTSettingPanel::loadVibrationButton() {
 void GTSettingPanel::loadMusicButton() {
     const float s = menuButtons::deviceScale(), H = visibleSize.height;
     musicButton = menuButtons::addAlone(
-        this, menuButtons::create(menuButtons::music, menuButtons::isMusicOn()), buttonScale * s, 2,
+        this, menuButtons::create(menuButtons::music, sound::isMusicOn()), buttonScale * s, 2,
         [&](float halfWidth) {
             return engine::Vec2{100 * s + halfWidth, H * 0.5f};
         },
@@ -41,7 +42,7 @@ void GTSettingPanel::loadMusicButton() {
 void GTSettingPanel::loadSoundButton() {
     const float s = menuButtons::deviceScale(), W = visibleSize.width, H = visibleSize.height;
     soundButton = menuButtons::addAlone(
-        this, menuButtons::create(menuButtons::sound, menuButtons::isSoundOn()), buttonScale * s, 2,
+        this, menuButtons::create(menuButtons::sound, sound::isSoundOn()), buttonScale * s, 2,
         [&](float) {
             return engine::Vec2{W * 0.5f, H * 0.5f};
         },

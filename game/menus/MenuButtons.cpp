@@ -2,17 +2,15 @@
 #include "game/menus/MenuButtons.h"
 
 #include "engine/core/Log.h"
-#include "engine/runtime/Runtime.h"
-#include "engine/services/AudioEngine.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
+#include "game/app/Sound.h"
 #include "game/puzzle/GlyphtalePanel.h"
 #include "game/ui/StorePanel.h"
 
 namespace menuButtons {
 
 namespace {
-engine::AudioEngine* audio() { return engine::Runtime::exists() ? engine::Runtime::current().audio() : nullptr; }
 std::string picture(const Pictures& pictures, bool on) { return buttonFolder() + (on ? pictures.on : pictures.off); }
 }  // namespace
 
@@ -49,38 +47,16 @@ void show(engine::MenuItem* toggle, const Pictures& pictures, bool on) {
     toggle->setSelectedPicture(picture(pictures, !on));
 }
 
-bool isMusicOn() {
-    engine::AudioEngine* a = audio();
-    return a && a->isMusicPlaying();
-}
-
 bool switchMusic() {
-    engine::AudioEngine* a = audio();
-    if (!a) return false;
-    if (a->isMusicPlaying()) {
-        a->pauseMusic();
-        return false;
-    }
-    a->resumeMusic();
-    return true;
-}
-
-bool isSoundOn() {
-    engine::AudioEngine* a = audio();
-    return a && a->effectsVolume() > 0;
+    const bool on = !sound::isMusicOn();
+    sound::setMusicOn(on);
+    return on;
 }
 
 bool switchSound() {
-    engine::AudioEngine* a = audio();
-    if (!a) return false;
-    if (a->effectsVolume() > 0) {
-        a->setEffectsVolume(0);
-        a->pauseAllEffects();
-        return false;
-    }
-    a->setEffectsVolume(1.0f);
-    a->resumeAllEffects();
-    return true;
+    const bool on = !sound::isSoundOn();
+    sound::setSoundOn(on);
+    return on;
 }
 
 bool switchVibration() {

@@ -1,6 +1,6 @@
 // MenuButtons: the buttons of the pause and settings panels — each alone in a menu of its
-// own, and the on/off toggles, whose normal picture shows the current state and pressed
-// picture the other one; music and sound act on the audio engine at once, vibration is stored.
+// own, and the on/off toggles, whose normal picture shows the stored choice and pressed
+// picture the other one; music and sound also act on the audio engine at once.
 #pragma once
 
 #include <functional>
@@ -37,14 +37,9 @@ engine::MenuItem* create(const Pictures& pictures, bool on);
 // Makes the normal picture show `on` again after a switch.
 void show(engine::MenuItem* toggle, const Pictures& pictures, bool on);
 
-// Background music is playing.
-bool isMusicOn();
-// Pauses or resumes the music; returns the new state.
+// Stores the other music or sound choice and applies it (see sound::setMusicOn, setSoundOn);
+// returns it.
 bool switchMusic();
-// The effects volume is above 0.
-bool isSoundOn();
-// Volume exactly 0 with every effect paused, or exactly 1.0 with effects resumed; returns
-// the new state.
 bool switchSound();
 // Stores the other vibration setting; returns it.
 bool switchVibration();

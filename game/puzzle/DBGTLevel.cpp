@@ -1,8 +1,11 @@
 // DBGTLevel.cpp: reading and updating level rows, all with bound parameters.
 #include "game/puzzle/DBGTLevel.h"
 
+#include <string_view>
+
 #include "engine/core/Log.h"
 #include "game/app/GameApplication.h"
+#include "game/puzzle/Rules.h"
 
 namespace {
 
@@ -24,6 +27,13 @@ constexpr const char* rowQuery = "SELECT * FROM LevelInfo WHERE LevelId=?";
 
 std::string textColumn(sqlite3_stmt* statement, int column) {
     return GameApplication::convertCharToString(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+}
+
+// A text column as it lies in the statement, not copied (NULL reads as empty).
+std::string_view columnView(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                : std::string_view{};
 }
 
 // Whether one scan of the table reads every record as `create` (id) would: LevelId alone is
@@ -104,9 +114,21 @@ bool DBGTLevel::init(int id) {
 
 void DBGTLevel::getDataFromStatement(sqlite3_stmt* statement) {
     levelId = sqlite3_column_int(statement, 0);
+    start = sqlite3_column_int(statement, 3);
+    const std::string problem = rules::rowProblem(columnView(statement, 1), columnView(statement, 2),
+                                                  columnView(statement, 4), columnView(statement, 5));
+    playable = problem.empty();
+    if (!playable) {
+        engine::log("Level %d refused: %s\n", levelId, problem.c_str());
+        letters.clear();
+        finalWord.clear();
+        otherWords.clear();
+        c1.clear();
+        for (std::string& s : spare) s.clear();
+        return;
+    }
     letters = textColumn(statement, 1);
     finalWord = textColumn(statement, 2);
-    start = sqlite3_column_int(statement, 3);
     otherWords = textColumn(statement, 4);
     c1 = textColumn(statement, 5);
     int columns = sqlite3_column_count(statement);
@@ -123,6 +145,7 @@ void DBGTLevel::setDefaultValue() {
     otherWords.clear();
     c1 = "0";
     for (std::string& s : spare) s = "0";
+    playable = true;
 }
 
 std::vector<DBGTLevel*>& DBGTLevel::getAllLevelInfo() {

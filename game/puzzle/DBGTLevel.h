@@ -18,6 +18,8 @@ public:
     virtual bool init();
     virtual bool init(int levelId);
 
+    // Copies the row's columns. A row beyond what a level can show (see rules::rowProblem) is
+    // refused with a log line: its texts stay empty and `playable` is false.
     void getDataFromStatement(sqlite3_stmt* statement);
     void setDefaultValue();
 
@@ -37,4 +39,5 @@ public:
     std::string otherWords;
     std::string c1 = "0";
     std::string spare[8] = {"0", "0", "0", "0", "0", "0", "0", "0"};
+    bool playable = true;
 };

@@ -17,6 +17,7 @@
 #include "game/puzzle/DBGTLevel.h"
 #include "game/puzzle/Letter.h"
 #include "game/puzzle/LetterBox.h"
+#include "game/puzzle/Rules.h"
 #include "game/services/ZEMAApplicationWrapper.h"
 
 namespace actions = engine::actions;
@@ -71,6 +72,7 @@ bool GlyphtalePanel::init() {
         return true;
     }
 
+    skipUnplayableStoredLevel();
     loadTopBar();
     loadDayBar();
     loadCoinBar();
@@ -78,7 +80,7 @@ bool GlyphtalePanel::init() {
 
     levelIndex = getLevel();
     engine::log("Current level %d total Level %d\n", levelIndex, lastLevelIndex);
-    if (lastLevelIndex < 0) {
+    if (firstPlayableLevel(0) < 0) {
         // No level at all: say so, lay out nothing, and leave the way home open.
         float s = application ? application->deviceScale : 1.0f;
         engine::Label* label = createLabel(noLevelsText, folders::fontsPath + "Raleway-Medium.ttf", s * 40);
@@ -95,7 +97,12 @@ bool GlyphtalePanel::init() {
         // Every level played: replay one from the later levels, or from all of them when the
         // store holds too few for that range.
         int low = lastLevelIndex >= firstReplayLevel ? firstReplayLevel : 0;
-        levelIndex = engine::Runtime::current().random().uniformInt(low, lastLevelIndex);
+        int pick = engine::Runtime::current().random().uniformInt(low, lastLevelIndex);
+        // A row that cannot be played gives way to the next one that can.
+        for (int from : {pick, low, 0}) {
+            levelIndex = firstPlayableLevel(from);
+            if (levelIndex >= 0) break;
+        }
     }
 
     loadLevel(levelIndex);
@@ -119,6 +126,28 @@ bool GlyphtalePanel::init() {
     scheduleUpdate();
     setName("GlyphtalePanel");
     return true;
+}
+
+bool GlyphtalePanel::isLevelPlayable(int index) const {
+    if (index < 0 || index >= static_cast<int>(letterLists.size()) || index >= static_cast<int>(finalWordLists.size()))
+        return false;
+    const auto& finals = finalWordLists[static_cast<std::size_t>(index)];
+    return !letterLists[static_cast<std::size_t>(index)].empty() && !finals.empty() && !finals.front().empty();
+}
+
+int GlyphtalePanel::firstPlayableLevel(int from) const {
+    for (int i = std::max(from, 0); i <= lastLevelIndex; ++i)
+        if (isLevelPlayable(i)) return i;
+    return -1;
+}
+
+void GlyphtalePanel::skipUnplayableStoredLevel() {
+    const int stored = getLevel();
+    if (stored < 0 || stored > lastLevelIndex || isLevelPlayable(stored)) return;
+    const int next = firstPlayableLevel(stored + 1);
+    engine::log("Level %d cannot be played and is skipped\n", stored);
+    // Past the last playable level the replay of the later levels begins.
+    setLevel(next >= 0 ? next : lastLevelIndex + 1);
 }
 
 void GlyphtalePanel::clearLevelState() {
@@ -242,12 +271,14 @@ bool GlyphtalePanel::onTouchBegan(engine::Touch& touch) {
     } else if (willLoadBombTutorial() && levelIndex == bombTutorialLevel) {
         touchedThisFrame = false;
         return true;
-    } else if (!letters.empty() && !boxes.empty()) {
-        std::vector<engine::Weak<Letter>> tiles = letters;
-        for (const auto& weak : tiles) {
-            Letter* tile = weak.get();
-            if (!tile || wordPending || !tile->boundingBox().contains(point)) continue;
+    } else if (!letters.empty() && !boxes.empty() && !wordPending) {
+        // A tap reaches one tile: the topmost under the finger (the later tile is drawn over
+        // the earlier), never one that is leaving.
+        for (auto it = letters.rbegin(); it != letters.rend(); ++it) {
+            Letter* tile = it->get();
+            if (!tile || tile->leaving || !tile->boundingBox().contains(point)) continue;
             if (LetterBox* box = cursorBox()) tile->moveToPoint(box->position());
+            break;
         }
     }
     touchedThisFrame = true;
@@ -255,23 +286,30 @@ bool GlyphtalePanel::onTouchBegan(engine::Touch& touch) {
 }
 
 std::string GlyphtalePanel::formWord() const {
-    std::string word;
-    for (int i = 0; i < finalWordLength; ++i) {
-        for (const auto& weak : letters) {
-            const Letter* tile = weak.get();
-            if (tile && tile->toggled && tile->boxIndex == i) {
-                word += tile->letter;
-                break;
-            }
-        }
+    // One pass over the tiles: each box takes the first tile standing on it.
+    std::vector<char> row(static_cast<std::size_t>(std::max(finalWordLength, 0)), '\0');
+    for (const auto& weak : letters) {
+        const Letter* tile = weak.get();
+        if (!tile || !tile->toggled || tile->boxIndex < 0 || tile->boxIndex >= finalWordLength) continue;
+        char& box = row[static_cast<std::size_t>(tile->boxIndex)];
+        if (box == '\0') box = tile->letter;
     }
+    std::string word;
+    for (char c : row)
+        if (c != '\0') word += c;
     return word;
 }
 
+const std::string& GlyphtalePanel::finalWordOf(int index) const {
+    static const std::string none;
+    if (index < 0 || index >= static_cast<int>(finalWordLists.size())) return none;
+    const auto& finals = finalWordLists[static_cast<std::size_t>(index)];
+    return finals.empty() ? none : finals.front();
+}
+
 bool GlyphtalePanel::isFinalWordFound(const std::string& word) const {
-    if (levelIndex < 0 || levelIndex >= static_cast<int>(finalWordLists.size())) return false;
-    const auto& finals = finalWordLists[static_cast<std::size_t>(levelIndex)];
-    return !finals.empty() && finals.front() == word;
+    const std::string& finalWord = finalWordOf(levelIndex);
+    return !finalWord.empty() && finalWord == word;
 }
 
 bool GlyphtalePanel::isOtherValidWords(const std::string& word) const {
@@ -284,14 +322,16 @@ bool GlyphtalePanel::isOtherValidWords(const std::string& word) const {
     return false;
 }
 
-bool GlyphtalePanel::isWordAlreadyFound(const std::string& word) const {
+rules::WordSet GlyphtalePanel::foundWords() const {
     std::unique_ptr<DBGTLevel> record = DBGTLevel::create(levelIndex + 1);
     engine::log("Updated DB Value %d Letters %s Final %s start %d other %s c1 %s\n", record->levelId,
                 record->letters.c_str(), record->finalWord.c_str(), record->start, record->otherWords.c_str(),
                 record->c1.c_str());
     const std::vector<std::string> found = GameApplication::componentsSeparatedByString(record->c1, ",");
-    return std::find(found.begin(), found.end(), word) != found.end();
+    return {found.begin(), found.end()};
 }
+
+bool GlyphtalePanel::isWordAlreadyFound(const std::string& word) const { return foundWords().count(word) > 0; }
 
 void GlyphtalePanel::checkGameProgress() {
     const std::string word = formWord();
@@ -330,25 +370,31 @@ void GlyphtalePanel::checkGameProgress() {
             loadLabelBlowUp();
             return;
         }
-    } else if (isFinalWordFound(word)) {
-        finalWordFound();
-        return;
-    } else if (isOtherValidWords(word)) {
-        if (isWordAlreadyFound(word)) {
+    } else {
+        const rules::Verdict verdict = rules::judge(
+            word, finalWordOf(levelIndex), [this](const std::string& w) { return isOtherValidWords(w); },
+            [this](const std::string& w) { return isWordAlreadyFound(w); });
+        if (verdict == rules::Verdict::Final) {
+            finalWordFound();
+            return;
+        }
+        if (verdict == rules::Verdict::AlreadyFound) {
             loadOtherWordAlreadySoundEffect();
             loadAlreadyFoundLabel();
             loadOtherWordAlreadyFoundAction();
             wordJudged = true;
             return;
         }
-        loadOtherWordSoundEffect();
-        if (isVibrateEnabled()) FeedbackHelper::giveHapticFeedback(otherWordHaptic);
-        invalidAttempts = 0;
-        DBGTLevel::updateRow(levelIndex + 1, word);
-        loadOtherWordFoundAction();
-        if (coinBarLoaded) flyCoin({visibleSize.width * 0.5f, visibleSize.height * 0.45f}, 1);
-        wordJudged = true;
-        return;
+        if (verdict == rules::Verdict::Other) {
+            loadOtherWordSoundEffect();
+            if (isVibrateEnabled()) FeedbackHelper::giveHapticFeedback(otherWordHaptic);
+            invalidAttempts = 0;
+            DBGTLevel::updateRow(levelIndex + 1, word);
+            loadOtherWordFoundAction();
+            if (coinBarLoaded) flyCoin({visibleSize.width * 0.5f, visibleSize.height * 0.45f}, 1);
+            wordJudged = true;
+            return;
+        }
     }
 
     loadWordNotValidSoundEffect();

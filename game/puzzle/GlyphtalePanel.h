@@ -10,6 +10,7 @@
 #include "engine/actions/Action.h"
 #include "engine/core/Weak.h"
 #include "game/ads/VideoAdsDelegate.h"
+#include "game/puzzle/Rules.h"
 #include "game/ui/StorePanel.h"
 
 class DBGTLevel;
@@ -75,10 +76,20 @@ public:
     // Empties the level's word, letter and answer-box lists and resets their flags.
     void clearLevelState();
     void loadDBInfo();
+    // A level entry with letters and a final word (a row the level store refused has neither).
+    bool isLevelPlayable(int levelIndex) const;
+    // The first playable level index from `from` to the last one, or -1.
+    int firstPlayableLevel(int from) const;
+    // A stored level that cannot be played is passed over: the next playable one is stored.
+    void skipUnplayableStoredLevel();
     void loadLevel(int levelIndex);
     std::string formWord() const;
+    // The entry's final word, or an empty one.
+    const std::string& finalWordOf(int levelIndex) const;
     bool isFinalWordFound(const std::string& word) const;
     bool isOtherValidWords(const std::string& word) const;
+    // The level's found words, read afresh from the level store.
+    rules::WordSet foundWords() const;
     bool isWordAlreadyFound(const std::string& word) const;
     void checkGameProgress();
     bool isAnyLetterToggled() const;

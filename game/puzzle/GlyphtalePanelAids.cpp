@@ -13,6 +13,7 @@
 #include "game/ads/VideoAdsManager.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
+#include "game/app/StoredCounters.h"
 #include "game/puzzle/GlyphtalePanel.h"
 #include "game/puzzle/Letter.h"
 #include "game/puzzle/LetterBox.h"
@@ -90,7 +91,7 @@ void GlyphtalePanel::updateCoinLabel(const std::string& text) {
 }
 
 void GlyphtalePanel::addCoins(int amount) {
-    int total = getCoin() + amount;
+    int total = storedCounters::saturatingAdd(getCoin(), amount);
     updateCoinLabel(std::to_string(total));
     setCoin(total);
 }
@@ -270,9 +271,11 @@ void GlyphtalePanel::showHint() {
 bool GlyphtalePanel::isHintAvailable() {
     if (levelIndex < 0 || levelIndex >= static_cast<int>(otherWordLists.size())) return false;
     const auto& words = otherWordLists[static_cast<std::size_t>(levelIndex)];
+    // The found words are read once for the whole list, and looked up in a set.
+    const rules::WordSet found = foundWords();
     for (std::size_t i = 0; i < words.size(); ++i) {
         int position = static_cast<int>(i);
-        if (!isWordAlreadyFound(words[i]) && !isHintAlreadyShowed(position) && isHintLettersAreAvailable(words[i])) {
+        if (found.count(words[i]) == 0 && !isHintAlreadyShowed(position) && isHintLettersAreAvailable(words[i])) {
             lastHintPosition = position;
             return true;
         }
@@ -382,10 +385,18 @@ void GlyphtalePanel::staticBombButtonCallBack(engine::MenuItem*) {
             button->runAction(
                 actions::sequence({actions::scaleTo(0.15f, s * 0.35f), actions::scaleTo(0.15f, s * 0.5f)}));
     };
-    auto blowUpTilesAtHome = [this] {
-        std::vector<engine::Weak<Letter>> tiles = letters;
-        for (const auto& handle : tiles)
-            if (Letter* tile = handle.get(); tile && tile->removable && !tile->toggled) tile->loadBombAction();
+    // The tiles a bomb would blow up: removable, not already leaving, and (outside the
+    // tutorial, where no tile can be placed) at home.
+    auto tilesToBlowUp = [this](bool atHomeOnly) {
+        std::vector<Letter*> tiles;
+        for (const auto& handle : letters)
+            if (Letter* tile = handle.get();
+                tile && tile->removable && !tile->leaving && !(atHomeOnly && tile->toggled))
+                tiles.push_back(tile);
+        return tiles;
+    };
+    auto blowUp = [](const std::vector<Letter*>& tiles) {
+        for (Letter* tile : tiles) tile->loadBombAction();
     };
 
     if (isBombTutorialRunning()) {
@@ -399,19 +410,29 @@ void GlyphtalePanel::staticBombButtonCallBack(engine::MenuItem*) {
         }
         if (bombTutorialTop) bombTutorialTop->removeFromParent(true);
         if (bombTutorialBottom) bombTutorialBottom->removeFromParent(true);
-        std::vector<engine::Weak<Letter>> tiles = letters;
-        for (const auto& handle : tiles)
-            if (Letter* tile = handle.get(); tile && tile->removable) tile->loadBombAction();
-        spendFreeBomb();
+        const std::vector<Letter*> tiles = tilesToBlowUp(false);
+        blowUp(tiles);
+        if (!tiles.empty()) spendFreeBomb();
         setBombUsed(true);
         return;
     }
     if (isBombUsed()) return;
 
+    // A bomb with nothing left to blow up is neither spent nor paid for: the button only
+    // answers the press.
+    const std::vector<Letter*> tiles = tilesToBlowUp(true);
+    if (tiles.empty()) {
+        if (button) {
+            engine::TimedAction* press = actions::scaleBy(0.15f, 0.85f);
+            button->runAction(actions::sequence({press, actions::reverse(press)}));
+        }
+        return;
+    }
+
     if (bombCount >= 1) {
         stopRepeatingHint();
         pulse();
-        blowUpTilesAtHome();
+        blowUp(tiles);
         spendFreeBomb();
         setBombUsed(true);
         return;
@@ -423,7 +444,7 @@ void GlyphtalePanel::staticBombButtonCallBack(engine::MenuItem*) {
         setCoin(coins - bombPrice);
         stopRepeatingHint();
         pulse();
-        blowUpTilesAtHome();
+        blowUp(tiles);
         setBombUsed(true);
         loadBombSound();
     } else if (!GameApplication::isContainObject(this, coinVideoMenu.get())) {

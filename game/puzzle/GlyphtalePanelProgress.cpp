@@ -8,6 +8,7 @@
 #include "game/ads/VideoAdsManager.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
+#include "game/app/StoredCounters.h"
 #include "game/puzzle/GlyphtalePanel.h"
 
 namespace actions = engine::actions;
@@ -101,7 +102,7 @@ void GlyphtalePanel::finalWordFound() {
 }
 
 void GlyphtalePanel::loadDayCompletedSprite() {
-    int wins = getContinuousWinNo() + 1;
+    int wins = storedCounters::saturatingAdd(getContinuousWinNo(), 1);
     setContinuousWinNo(wins);
     VideoAdsManager* ads = VideoAdsManager::sharedManager();
     if (wins > 1 && ads->isVideoAdsAvailable()) {

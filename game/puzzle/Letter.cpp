@@ -98,12 +98,20 @@ void Letter::moveToPoint(engine::Vec2 target) {
     };
 
     if (!toggled) {
+        if (leaving) return;
         toggled = true;
-        initialPoint = position();
+        // A tile still spinning in is at home on the place its spin ends.
+        initialPoint = spinAction ? spinTarget : position();
         loadSoundMoveOn();
-        if (hintAction) {
-            stopAllActions();
+        // Nothing started while the tile was at home (the spin-in, a hint wiggle) may carry it
+        // off its box.
+        const bool wiggling = hintAction.get() != nullptr;
+        stopAllActions();
+        spinAction.reset();
+        if (wiggling) {
             runAction(actions::spawn({actions::scaleTo(0.03f, s * 1.3f), actions::rotateTo(0.03f, 0)}));
+        } else {
+            setRotation(0);
         }
         setScale(s * 1.3f);
         setPosition(target);
@@ -237,6 +245,7 @@ void Letter::otherWordFoundActionForLetter() {
         removeYellowBack();
     }));
     if (removable) {
+        leaving = true;
         steps.push_back(actions::delay(0.05f));
         steps.push_back(actions::call([this] {
             if (GlyphtalePanel* panel = panelOf(this)) panel->removeFromLetters(this, "");
@@ -278,6 +287,7 @@ void Letter::loadHintAction() {
 
 void Letter::loadBombAction() {
     if (!removable) return;
+    leaving = true;
     runAction(actions::sequence({actions::call([this] {
                                      if (GlyphtalePanel* panel = panelOf(this)) panel->removeFromLetters(this, "Bomb ");
                                  }),
@@ -290,18 +300,21 @@ void Letter::loadShuffleAction() {
     float h = contentSize().height * scaleY();
     engine::Vec2 target = position();
     setPosition(window.width * 0.5f, window.height * 0.5f - 2.5f * h - 10 * s);
-    runAction(
-        actions::easeQuinticOut(actions::spawn({actions::rotateTo(0.75f, 1800), actions::moveTo(0.75f, target)})));
+    spinTarget = target;
+    spinAction = runAction(actions::sequence(
+        {actions::easeQuinticOut(actions::spawn({actions::rotateTo(0.75f, 1800), actions::moveTo(0.75f, target)})),
+         actions::call([this] { spinAction.reset(); })}));
 }
 
 void Letter::removeUnusefulLetterWithAction() {
     if (!removable) return;
+    leaving = true;
     if (engine::Node* holder = parent()) {
+        // The sheet is loaded by the first explosion (asking the cache for a frame it does not
+        // hold yet would log it as missing).
         engine::SpriteFrameCache& cache = engine::SpriteFrameCache::shared();
-        if (!cache.frame("s0001.png"))
-            cache.addFramesFromFile(folders::glyphtaleImagesPath + "WordBlast/" + "WordBlast.plist");
-        std::vector<std::string> names;
-        for (int i = 1; i <= 6; ++i) names.push_back("s000" + std::to_string(i) + ".png");
+        const std::vector<std::string>& names = blastFrameNames();
+        if (!cache.hasFrame(names.front())) cache.addFramesFromFile(blastSheet());
         engine::Sprite* blast = engine::Sprite::createWithFrameName(names.front());
         blast->setPosition(position());
         holder->addChild(blast, 100);
@@ -309,6 +322,20 @@ void Letter::removeUnusefulLetterWithAction() {
         blast->runAction(actions::sequence({actions::delay(0.7f), actions::removeSelf()}));
     }
     runAction(actions::sequence({actions::delay(0.15f), actions::removeSelf()}));
+}
+
+const std::string& Letter::blastSheet() {
+    static const std::string sheet = folders::glyphtaleImagesPath + "WordBlast/" + "WordBlast.plist";
+    return sheet;
+}
+
+const std::vector<std::string>& Letter::blastFrameNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (int i = 1; i <= 6; ++i) list.push_back("s000" + std::to_string(i) + ".png");
+        return list;
+    }();
+    return names;
 }
 
 void Letter::loadSoundMoveOn() { sound::playEffect(folders::glyphtaleSoundPath + "tap-word.mp3"); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/actions/Action.h"
 #include "engine/core/Weak.h"
@@ -42,6 +43,9 @@ public:
     void loadBombAction();
     void loadShuffleAction();
     void removeUnusefulLetterWithAction();
+    // The explosion's sprite sheet and the frames it plays, in order (the sheet must hold them).
+    static const std::string& blastSheet();
+    static const std::vector<std::string>& blastFrameNames();
     void loadSoundMoveOn();
     void loadSoundMoveOff();
 
@@ -56,4 +60,10 @@ public:
     engine::Vec2 initialPoint;
     bool toggled = false;
     engine::Weak<engine::Action> hintAction;
+    // Set once the tile's removal is under way (a bomb, or a found word it was surplus to):
+    // a leaving tile is never placed again.
+    bool leaving = false;
+    // The running spin-in and the layout place it ends on (the tile's home while it spins).
+    engine::Weak<engine::Action> spinAction;
+    engine::Vec2 spinTarget;
 };

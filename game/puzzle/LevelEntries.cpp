@@ -5,24 +5,16 @@
 #include "game/app/GameApplication.h"
 #include "game/puzzle/BuiltInLevels.h"
 #include "game/puzzle/GlyphtalePanel.h"
+#include "game/puzzle/Rules.h"
 
 std::vector<char> GlyphtalePanel::getLetterVectorFromString(const std::string& text) {
     return std::vector<char>(text.begin(), text.end());
 }
 
 std::vector<bool> GlyphtalePanel::getLetterDestroyableOrNot(int index, const std::string& finalWord) {
-    std::vector<bool> flags;
-    if (index < 0 || index >= static_cast<int>(letterLists.size())) return flags;
+    if (index < 0 || index >= static_cast<int>(letterLists.size())) return {};
     const std::vector<char>& tiles = letterLists[static_cast<std::size_t>(index)];
-    flags.assign(tiles.size(), true);
-    for (char c : finalWord) {
-        for (std::size_t i = 0; i < tiles.size(); ++i) {
-            if (tiles[i] == c && flags[i]) {
-                flags[i] = false;
-                break;
-            }
-        }
-    }
+    std::vector<bool> flags = rules::removableFlags(std::string_view(tiles.data(), tiles.size()), finalWord);
     std::string line = "Destroyable ";
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         line += tiles[i];
@@ -33,16 +25,14 @@ std::vector<bool> GlyphtalePanel::getLetterDestroyableOrNot(int index, const std
 }
 
 std::vector<char> GlyphtalePanel::getLettersStartsWith(int index, int count) {
-    std::vector<char> start;
     if (index < 0 || index >= static_cast<int>(finalWordLists.size()) ||
         finalWordLists[static_cast<std::size_t>(index)].empty())
-        return start;
-    const std::string& finalWord = finalWordLists[static_cast<std::size_t>(index)].front();
-    if (count < 0 || static_cast<int>(finalWord.size()) < count) return start;
+        return {};
+    std::vector<char> start = rules::startLetters(finalWordLists[static_cast<std::size_t>(index)].front(), count);
+    if (start.empty() && count != 0) return start;
     std::string line = "Final Word Start with ";
-    for (int i = 0; i < count; ++i) {
-        start.push_back(finalWord[static_cast<std::size_t>(i)]);
-        line += finalWord[static_cast<std::size_t>(i)];
+    for (char c : start) {
+        line += c;
         line += ' ';
     }
     engine::log("%s\n", line.c_str());

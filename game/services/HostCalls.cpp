@@ -6,24 +6,24 @@
 namespace hostcalls {
 
 namespace {
-engine::HostBridge* bridge() { return engine::Runtime::exists() ? engine::Runtime::current().host() : nullptr; }
+engine::HostBridge* bridge() { return engine::Runtime::current().host(); }
+std::string name(std::string_view part) { return std::string(part); }
 }  // namespace
 
-void callVoid(const std::string& className, const std::string& method, const std::string& signature,
-              const engine::HostArgs& args) {
-    if (auto* host = bridge()) host->callVoid(className, method, signature, args);
+void callVoid(const hostcontract::Method& method, const engine::HostArgs& args) {
+    if (auto* host = bridge())
+        host->callVoid(name(method.className), name(method.method), name(method.signature), args);
 }
 
-bool callBool(const std::string& className, const std::string& method, const std::string& signature,
-              const engine::HostArgs& args) {
+bool callBool(const hostcontract::Method& method, const engine::HostArgs& args) {
     auto* host = bridge();
-    return host && host->callBool(className, method, signature, args);
+    return host && host->callBool(name(method.className), name(method.method), name(method.signature), args);
 }
 
-std::string callString(const std::string& className, const std::string& method, const std::string& signature,
-                       const engine::HostArgs& args) {
+std::string callString(const hostcontract::Method& method, const engine::HostArgs& args) {
     auto* host = bridge();
-    return host ? host->callString(className, method, signature, args) : std::string{};
+    return host ? host->callString(name(method.className), name(method.method), name(method.signature), args)
+                : std::string{};
 }
 
 }  // namespace hostcalls

@@ -87,7 +87,6 @@ void LocalNotificationManager::addNewNotification(int id, int delay, const std::
 
 void LocalNotificationManager::saveImage(const std::string& title, const std::string& message, int delay, int id,
                                          const std::string& picturePath) {
-    if (!engine::Runtime::exists()) return;
     engine::FileSystem* files = engine::Runtime::current().files();
     if (!files) return;
     files->createDirectory(files->writablePath() + ZEMALocalNotifications::composedFolder);

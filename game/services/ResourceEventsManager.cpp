@@ -15,9 +15,7 @@ namespace {
 
 constexpr const char* inAppPurchaseCountKey = "totalInAppPurchaseCount";
 
-engine::SettingsStore* settings() {
-    return engine::Runtime::exists() ? engine::Runtime::current().settings() : nullptr;
-}
+engine::SettingsStore* settings() { return engine::Runtime::current().settings(); }
 
 int settingsInt(const char* key) {
     const engine::SettingsStore* store = settings();

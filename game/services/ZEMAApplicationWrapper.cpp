@@ -3,10 +3,7 @@
 
 #include "game/services/HostCalls.h"
 
-namespace {
-constexpr const char* returnsString = "()Ljava/lang/String;";
-constexpr const char* oneString = "(Ljava/lang/String;)V";
-}  // namespace
+namespace application = hostcontract::application;
 
 ZEMAApplicationWrapper* ZEMAApplicationWrapper::sharedManager() {
     static ZEMAApplicationWrapper* instance = [] {
@@ -18,46 +15,38 @@ ZEMAApplicationWrapper* ZEMAApplicationWrapper::sharedManager() {
 }
 
 std::string ZEMAApplicationWrapper::getBundleId() {
-    return hostcalls::callString(applicationClass, "getApplicationPackageName", returnsString);
+    return hostcalls::callString(application::getApplicationPackageName);
 }
-std::string ZEMAApplicationWrapper::getDeviceUDID() {
-    return hostcalls::callString(applicationClass, "getDeviceUDID", returnsString);
-}
+std::string ZEMAApplicationWrapper::getDeviceUDID() { return hostcalls::callString(application::getDeviceUDID); }
 std::string ZEMAApplicationWrapper::getDeviceOSVersion() {
-    return hostcalls::callString(applicationClass, "getDeviceOSVersion", returnsString);
+    return hostcalls::callString(application::getDeviceOSVersion);
 }
-std::string ZEMAApplicationWrapper::getDeviceName() {
-    return hostcalls::callString(applicationClass, "getDeviceName", returnsString);
-}
+std::string ZEMAApplicationWrapper::getDeviceName() { return hostcalls::callString(application::getDeviceName); }
 void ZEMAApplicationWrapper::setUserIdentifier(const std::string& text) {
-    hostcalls::callVoid(applicationClass, "setUserIdentifier", oneString, {text});
+    hostcalls::callVoid(application::setUserIdentifier, {text});
 }
 void ZEMAApplicationWrapper::setUserEmail(const std::string& text) {
-    hostcalls::callVoid(applicationClass, "setUserEmail", oneString, {text});
+    hostcalls::callVoid(application::setUserEmail, {text});
 }
 void ZEMAApplicationWrapper::setUserName(const std::string& text) {
-    hostcalls::callVoid(applicationClass, "setUserName", oneString, {text});
+    hostcalls::callVoid(application::setUserName, {text});
 }
 void ZEMAApplicationWrapper::startInstalledGameWithPackageName(const std::string& packageId) {
-    hostcalls::callVoid(applicationClass, "startInstalledGameWithPackageName", oneString, {packageId});
+    hostcalls::callVoid(application::startInstalledGameWithPackageName, {packageId});
 }
 bool ZEMAApplicationWrapper::isGameInstalledWithPackageName(const std::string& packageId) {
-    return hostcalls::callBool(applicationClass, "isGameInstalledWithPackageName", "(Ljava/lang/String;)Z",
-                               {packageId});
+    return hostcalls::callBool(application::isGameInstalledWithPackageName, {packageId});
 }
-bool ZEMAApplicationWrapper::isConnectedToInternet() {
-    return hostcalls::callBool(applicationClass, "isConnectedToInternet", "()Z");
-}
+bool ZEMAApplicationWrapper::isConnectedToInternet() { return hostcalls::callBool(application::isConnectedToInternet); }
 void ZEMAApplicationWrapper::setString(const std::string& key, const std::string& value) {
-    hostcalls::callVoid(applicationClass, "setString", "(Ljava/lang/String;Ljava/lang/String;)V", {key, value});
+    hostcalls::callVoid(application::setString, {key, value});
 }
 void ZEMAApplicationWrapper::startGameFromPlayStoreWithPackageName(const std::string& packageId,
                                                                    const std::string& link) {
-    hostcalls::callVoid(applicationClass, "startGameFromPlayStoreWithPackageName",
-                        "(Ljava/lang/String;Ljava/lang/String;)V", {packageId, link});
+    hostcalls::callVoid(application::startGameFromPlayStoreWithPackageName, {packageId, link});
 }
-void ZEMAApplicationWrapper::checkNotification() { hostcalls::callVoid(activityClass, "notificationCheck", "()V"); }
+void ZEMAApplicationWrapper::checkNotification() { hostcalls::callVoid(hostcontract::activity::notificationCheck); }
 
 void FeedbackHelper::giveHapticFeedback(int kind) {
-    hostcalls::callVoid(feedbackClass, "generateFeedback", "(I)V", {kind});
+    hostcalls::callVoid(hostcontract::feedback::generateFeedback, {kind});
 }

@@ -7,10 +7,6 @@
 
 class ZEMAApplicationWrapper {
 public:
-    static constexpr const char* applicationClass = "ApplicationManager";
-    // The host activity's class, which also shows notifications.
-    static constexpr const char* activityClass = "TellosaurActivity";
-
     static ZEMAApplicationWrapper* sharedManager();
     virtual bool init() { return true; }
     virtual ~ZEMAApplicationWrapper() = default;
@@ -34,7 +30,6 @@ public:
 
 class FeedbackHelper {
 public:
-    static constexpr const char* feedbackClass = "FeedbackHelper";
     // A haptic pulse of the given kind (the host decides what each kind feels like).
     static void giveHapticFeedback(int kind);
 };

@@ -1,14 +1,12 @@
 // ZEMAFirebase: the calls into the host's Firebase bridge class (analytics, remote
-// configuration, AdMob rewarded and interstitial ads) and its second analytics tracker.
+// configuration, AdMob rewarded and interstitial ads) and its second analytics tracker; their
+// names and signatures are rows of the host contract.
 #pragma once
 
 #include <string>
 
 class ZEMAFirebase {
 public:
-    static constexpr const char* firebaseClass = "FirebaseManager";
-    static constexpr const char* trackerClass = "ZEMAGoogleAnalytics";
-
     static void initFireAnalytics();
     static void initRemoteConfig();
     static void initAdmob();

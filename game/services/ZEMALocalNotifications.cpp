@@ -35,12 +35,12 @@ std::string ZEMALocalNotifications::composedPictureFlag(const std::string& pictu
 void ZEMALocalNotifications::showLocalNotification(const std::string& title, const std::string& message, int delay,
                                                    int id, const std::string& picturePath) {
     if (osVersionNumber(ZEMAApplicationWrapper::sharedManager()->getDeviceOSVersion()) < 6) return;
-    hostcalls::callVoid(ZEMAApplicationWrapper::activityClass, "showLocalNotification", showSignature,
+    hostcalls::callVoid(hostcontract::activity::showLocalNotification,
                         {title, message, delay, id, picturePath, composedPictureFlag(picturePath)});
 }
 
 void ZEMALocalNotifications::cancelLocalNotification(int id) {
-    hostcalls::callVoid(ZEMAApplicationWrapper::activityClass, "cancelLocalNotification", cancelSignature, {id});
+    hostcalls::callVoid(hostcontract::activity::cancelLocalNotification, {id});
 }
 
 // An arrived notification changes nothing in the game.

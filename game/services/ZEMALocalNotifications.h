@@ -9,9 +9,6 @@ public:
     // The folder of the composed pictures in the writable directory; a picture path that
     // starts with it tells the host the picture is such a file.
     static constexpr const char* composedFolder = "NotoficationImage";
-    static constexpr const char* showSignature =
-        "(Ljava/lang/String;Ljava/lang/String;IILjava/lang/String;Ljava/lang/String;)V";
-    static constexpr const char* cancelSignature = "(I)V";
 
     static ZEMALocalNotifications* sharedManager();
     virtual bool init() { return true; }

@@ -2,10 +2,10 @@
 #include "game/services/ZEMANetworking.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <locale>
 #include <sstream>
 
+#include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/services/HttpClient.h"
@@ -13,6 +13,7 @@
 #include "game/app/Config.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
+#include "game/app/StoredCounters.h"
 #include "game/services/LocalizationManager.h"
 #include "game/services/ResourceEventsManager.h"
 #include "game/services/ZEMAFirebaseManager.h"
@@ -256,12 +257,11 @@ SpendStore storeClearedWithoutUdid(const std::string& reportName) { return store
 
 namespace {
 
-// The server's answer is not interpreted: a complete 200 body goes to standard output as it
-// came, byte for byte.
+// The server's answer is not interpreted: a complete 200 body goes to the log as one line,
+// its control characters escaped like every outside text there.
 void writeBody(const engine::HttpResponse& response) {
     if (!response.succeeded()) return;
-    for (std::uint8_t byte : response.body) std::fputc(byte, stdout);
-    std::fflush(stdout);
+    engine::logLine(std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()));
 }
 
 void clearStore(reporting::SpendStore store) {
@@ -283,13 +283,10 @@ void clearStore(reporting::SpendStore store) {
 
 // Hands the GET to the engine's HTTP client; without one the report goes nowhere.
 void request(const std::string& url, std::function<void(const engine::HttpResponse&)> done) {
-    if (!engine::Runtime::exists()) return;
     if (engine::HttpClient* http = engine::Runtime::current().http()) http->get(url, std::move(done));
 }
 
-engine::SettingsStore* settings() {
-    return engine::Runtime::exists() ? engine::Runtime::current().settings() : nullptr;
-}
+engine::SettingsStore* settings() { return engine::Runtime::current().settings(); }
 
 }  // namespace
 
@@ -323,7 +320,7 @@ reporting::ReportFacts ZEMANetworking::currentFacts() {
         facts.sessionStart = store->getInt(storeKeys::sessionStartTimeStamp);
         facts.sessionCount = store->getInt(storeKeys::numberOfSessionPlayed);
         facts.firstPlayTime = store->getInt(storeKeys::firstTimePlayTimeStamp);
-        facts.adCounter = store->getInt(storeKeys::adCounter);
+        facts.adCounter = storedCounters::read(storeKeys::adCounter);
         facts.crossPromoCounter = store->getInt(storeKeys::crossPromoAdCounter);
         facts.userDomain = store->getInt(storeKeys::userDomainId);
         facts.purchased = store->getBool(storeKeys::isInAppPurchased);
@@ -332,11 +329,9 @@ reporting::ReportFacts ZEMANetworking::currentFacts() {
     facts.now = GameApplication::getTime();
     facts.reportFlag = ZEMAFirebaseManager::sharedManager()->reportFlag;
     facts.language = LocalizationManager::sharedManager()->currentLanguage;
-    if (engine::Runtime::exists()) {
-        engine::Size window = engine::Runtime::current().director().frameSize();
-        facts.windowWidth = window.width;
-        facts.windowHeight = window.height;
-    }
+    engine::Size window = engine::Runtime::current().director().frameSize();
+    facts.windowWidth = window.width;
+    facts.windowHeight = window.height;
     return facts;
 }
 

@@ -4,10 +4,9 @@
 #include "game/services/HostCalls.h"
 
 void ZEMATenjin::initTenjin(const std::string& apiKey) {
-    hostcalls::callVoid(tenjinClass, "initTenjin", "(Ljava/lang/String;)V", {apiKey});
+    hostcalls::callVoid(hostcontract::tenjin::initTenjin, {apiKey});
 }
 
 void ZEMATenjin::sendAnalyticsEvent(const std::string& name, const std::string& valueText, int number) {
-    hostcalls::callVoid(tenjinClass, "logAnalyticEvent", "(Ljava/lang/String;Ljava/lang/String;I)V",
-                        {name, valueText, number});
+    hostcalls::callVoid(hostcontract::tenjin::logAnalyticEvent, {name, valueText, number});
 }

@@ -5,7 +5,6 @@
 
 class ZEMATenjin {
 public:
-    static constexpr const char* tenjinClass = "TenjinManager";
     // Starts the tracker with the application's API key (a secret: never logged).
     static void initTenjin(const std::string& apiKey);
     static void sendAnalyticsEvent(const std::string& name, const std::string& valueText, int number);

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
+#include "game/app/StoredCounters.h"
 #include "game/puzzle/GlyphtalePanel.h"
 #include "game/story/DynamicLabel.h"
 #include "game/story/Shake.h"
@@ -728,7 +729,7 @@ void GlyphtalePanel::loadBombReward() {
     menu->setVisible(true);
     button->setVisible(true);
     if (auto* count = dynamic_cast<engine::Label*>(button->childByTag(bombCountTag))) {
-        const int bombs = getBombNumber() + 1;
+        const int bombs = storedCounters::saturatingAdd(getBombNumber(), 1);
         count->setVisible(true);
         count->setText("FREE(" + std::to_string(bombs) + ")");
         setBombNumber(bombs);
@@ -748,7 +749,7 @@ void GlyphtalePanel::loadHintReward() {
 
     const Stage stage(*this);
     const float W = stage.W, H = stage.H, s = stage.s;
-    setAvailableHintNumber(getHintNumber() + offlineHintReward);
+    setAvailableHintNumber(storedCounters::saturatingAdd(getHintNumber(), offlineHintReward));
 
     engine::Sprite* hint = engine::Sprite::create(scientist("btn-Hints_normal.png"));
     hint->setScale(0.5f * s);

@@ -22,25 +22,15 @@ using OrderedJson = nlohmann::ordered_json;
 
 namespace {
 
-// The host's Java classes and the signatures they use.
-constexpr const char* firebaseClass = "FirebaseManager";
-constexpr const char* trackerClass = "ZEMAGoogleAnalytics";
-constexpr const char* tenjinClass = "TenjinManager";
-constexpr const char* audienceClass = "FBAudienceNetworkManager";
-constexpr const char* applicationClass = "ApplicationManager";
-constexpr const char* feedbackClass = "FeedbackHelper";
-constexpr const char* activityClass = "TellosaurActivity";
-
-constexpr const char* noArguments = "()V";
-constexpr const char* oneString = "(Ljava/lang/String;)V";
-constexpr const char* twoStrings = "(Ljava/lang/String;Ljava/lang/String;)V";
-constexpr const char* returnsString = "()Ljava/lang/String;";
-constexpr const char* returnsBool = "()Z";
-constexpr const char* analyticsEvent = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V";
+namespace contract = hostcontract;
+namespace firebase = hostcontract::firebase;
+namespace audience = hostcontract::audience;
+namespace application = hostcontract::application;
 
 constexpr const char* deviceName = "Desktop";
 constexpr const char* deviceUdid = "desktop-0000000000000000";
 constexpr const char* rewardType = "coins";
+constexpr const char* sessionStartKey = "sessionStartTimeStamp";
 constexpr const char* noFill = "No fill";
 constexpr double rewardAmount = 10;
 // Frame times are sums of 1/60; a due time is reached within this much.
@@ -49,8 +39,31 @@ constexpr double dueSlack = 1e-6;
 const std::array<const char*, adKindCount> adKeys = {"admobRewarded", "admobInterstitial", "fbRewarded",
                                                      "fbInterstitial"};
 
-bool isAdmob(AdKind kind) { return kind == AdKind::AdmobRewarded || kind == AdKind::AdmobInterstitial; }
-bool isRewarded(AdKind kind) { return kind == AdKind::AdmobRewarded || kind == AdKind::FbRewarded; }
+// The positions of the ad unit ids among the arguments of a call or callback, as the game and
+// this host pass them.
+std::set<std::size_t> adUnitArguments(const std::string& className, const std::string& method) {
+    struct Row {
+        const contract::Method& row;
+        std::set<std::size_t> positions;
+    };
+    static const Row rows[] = {
+        {firebase::loadRewardedVideoAd, {0}},
+        {firebase::loadInterstitialAd, {0}},
+        {audience::loadRewardedAd, {0}},
+        {audience::initInterstitialAd, {0}},
+        {firebase::onFireAdmobRewardedVideoAdLoaded, {0}},
+        {firebase::onFireAdmobRewardedVideoAdFailedToLoad, {0}},
+        {firebase::onFireAdMobRewarded, {0}},
+        {firebase::onFireAdmobRewardedVideoAdClosed, {0}},
+        {audience::onRewardedAdLoaded, {0}},
+        {audience::onRewardedError, {0}},
+        {audience::onRewardedVideoCompleted, {1}},
+        {audience::onRewardedVideoClosed, {0}},
+    };
+    for (const Row& r : rows)
+        if (r.row.className == className && r.row.method == method) return r.positions;
+    return {};
+}
 
 const std::string& text(const HostArgs& args, std::size_t i) { return std::get<std::string>(args[i]); }
 
@@ -242,6 +255,8 @@ DesktopHost::DesktopHost(DesktopHostConfig config, const engine::Clock& clock, e
                          engine::NativeEntryPoints& entryPoints)
     : config_(std::move(config)), clock_(clock), entryPoints_(entryPoints), start_(clock.now()) {
     if (settings) {
+        // As the real host does at each session start; a configured value wins.
+        settings->setInt(sessionStartKey, static_cast<int>(clock.unixTime()));
         for (const auto& [key, value] : config_.settings) {
             if (const auto* s = std::get_if<std::string>(&value))
                 settings->setString(key, *s);
@@ -254,94 +269,75 @@ DesktopHost::DesktopHost(DesktopHostConfig config, const engine::Clock& clock, e
     }
     addMethods();
     if (config_.remoteFetchAfter) {
-        after(*config_.remoteFetchAfter, [this] { deliver(firebaseClass, "onRemoteFetchComplete", "(Z)V", {true}); });
+        after(*config_.remoteFetchAfter, [this] { deliver(firebase::onRemoteFetchComplete, {true}); });
     }
 }
 
 DesktopHost::~DesktopHost() = default;
 
-void DesktopHost::define(const std::string& className, const std::string& method, const std::string& signature,
-                         Method body) {
-    methods_[{className, method, signature}] = std::move(body);
+void DesktopHost::define(const hostcontract::Method& row, Method body) {
+    methods_[{std::string(row.className), std::string(row.method), std::string(row.signature)}] = std::move(body);
 }
 
 void DesktopHost::addMethods() {
     auto nothing = [](const HostArgs&) -> HostValue { return {}; };
     auto answer = [](const HostValue& value) { return [value](const HostArgs&) { return value; }; };
+    auto act = [](std::function<void(const HostArgs&)> step) {
+        return [step = std::move(step)](const HostArgs& a) {
+            step(a);
+            return HostValue{};
+        };
+    };
 
-    for (const char* method : {"initFireAnalytics", "initRemoteConfig", "initAdmob", "initInterstitialAd"})
-        define(firebaseClass, method, noArguments, nothing);
-    define(firebaseClass, "logAnalyticEvent", analyticsEvent, nothing);
-    define(firebaseClass, "getRemoteConfigValue", "(Ljava/lang/String;)Ljava/lang/String;", [this](const HostArgs& a) {
+    for (const contract::Method& row : {firebase::initFireAnalytics, firebase::initRemoteConfig, firebase::initAdmob,
+                                        firebase::initInterstitialAd, firebase::logAnalyticEvent})
+        define(row, nothing);
+    define(firebase::getRemoteConfigValue, [this](const HostArgs& a) {
         auto found = config_.remoteConfig.find(text(a, 0));
         return HostValue(found == config_.remoteConfig.end() ? std::string{} : found->second);
     });
-    define(firebaseClass, "loadRewardedVideoAd", oneString, [this](const HostArgs& a) {
-        loadAd(AdKind::AdmobRewarded, text(a, 0));
-        return HostValue{};
-    });
-    define(firebaseClass, "loadInterstitialAd", oneString, [this](const HostArgs& a) {
-        loadAd(AdKind::AdmobInterstitial, text(a, 0));
-        return HostValue{};
-    });
-    define(firebaseClass, "showRewardedAd", noArguments, [this](const HostArgs&) {
-        showAd(AdKind::AdmobRewarded);
-        return HostValue{};
-    });
-    define(firebaseClass, "showInterstitialAd", noArguments, [this](const HostArgs&) {
-        showAd(AdKind::AdmobInterstitial);
-        return HostValue{};
-    });
-    define(firebaseClass, "isAdsAvailable", returnsBool,
-           [this](const HostArgs&) { return HostValue(isAdReady(AdKind::AdmobRewarded)); });
-    define(firebaseClass, "isInterstitialAdsAvailable", returnsBool,
+    define(firebase::loadRewardedVideoAd,
+           act([this](const HostArgs& a) { loadAd(AdKind::AdmobRewarded, text(a, 0)); }));
+    define(firebase::loadInterstitialAd,
+           act([this](const HostArgs& a) { loadAd(AdKind::AdmobInterstitial, text(a, 0)); }));
+    define(firebase::showRewardedAd, act([this](const HostArgs&) { showAd(AdKind::AdmobRewarded); }));
+    define(firebase::showInterstitialAd, act([this](const HostArgs&) { showAd(AdKind::AdmobInterstitial); }));
+    define(firebase::isAdsAvailable, [this](const HostArgs&) { return HostValue(isAdReady(AdKind::AdmobRewarded)); });
+    define(firebase::isInterstitialAdsAvailable,
            [this](const HostArgs&) { return HostValue(isAdReady(AdKind::AdmobInterstitial)); });
 
-    define(trackerClass, "initGoogleAnalytics", noArguments, nothing);
-    define(trackerClass, "sendGoogleAnalyticsEvent", analyticsEvent, nothing);
-    define(tenjinClass, "initTenjin", oneString, nothing);
-    define(tenjinClass, "logAnalyticEvent", "(Ljava/lang/String;Ljava/lang/String;I)V", nothing);
-
-    define(audienceClass, "initRewardedAd", noArguments, nothing);
-    define(audienceClass, "loadRewardedAd", oneString, [this](const HostArgs& a) {
-        loadAd(AdKind::FbRewarded, text(a, 0));
-        return HostValue{};
-    });
+    for (const contract::Method& row :
+         {contract::tracker::initGoogleAnalytics, contract::tracker::sendGoogleAnalyticsEvent,
+          contract::tenjin::initTenjin, contract::tenjin::logAnalyticEvent, audience::initRewardedAd})
+        define(row, nothing);
+    define(audience::loadRewardedAd, act([this](const HostArgs& a) { loadAd(AdKind::FbRewarded, text(a, 0)); }));
     // Creating the interstitial also loads it.
-    define(audienceClass, "initInterstitialAd", oneString, [this](const HostArgs& a) {
-        loadAd(AdKind::FbInterstitial, text(a, 0));
-        return HostValue{};
-    });
-    define(audienceClass, "showRewardedAd", noArguments, [this](const HostArgs&) {
-        showAd(AdKind::FbRewarded);
-        return HostValue{};
-    });
-    define(audienceClass, "showInterstitialAd", noArguments, [this](const HostArgs&) {
-        showAd(AdKind::FbInterstitial);
-        return HostValue{};
-    });
-    define(audienceClass, "isRewardedAdLoaded", returnsBool,
-           [this](const HostArgs&) { return HostValue(isAdReady(AdKind::FbRewarded)); });
-    define(audienceClass, "isInterstitialAdLoaded", returnsBool,
+    define(audience::initInterstitialAd,
+           act([this](const HostArgs& a) { loadAd(AdKind::FbInterstitial, text(a, 0)); }));
+    define(audience::showRewardedAd, act([this](const HostArgs&) { showAd(AdKind::FbRewarded); }));
+    define(audience::showInterstitialAd, act([this](const HostArgs&) { showAd(AdKind::FbInterstitial); }));
+    define(audience::isRewardedAdLoaded, [this](const HostArgs&) { return HostValue(isAdReady(AdKind::FbRewarded)); });
+    define(audience::isInterstitialAdLoaded,
            [this](const HostArgs&) { return HostValue(isAdReady(AdKind::FbInterstitial)); });
 
-    define(applicationClass, "getApplicationPackageName", returnsString, answer(config_.device.packageName));
-    define(applicationClass, "getDeviceUDID", returnsString, answer(std::string(deviceUdid)));
-    define(applicationClass, "getDeviceOSVersion", returnsString, answer(config_.device.osVersion));
-    define(applicationClass, "getDeviceName", returnsString, answer(std::string(deviceName)));
-    define(applicationClass, "isConnectedToInternet", returnsBool, answer(config_.device.connected));
-    define(applicationClass, "isGameInstalledWithPackageName", "(Ljava/lang/String;)Z",
+    define(application::getApplicationPackageName, answer(config_.device.packageName));
+    define(application::getDeviceUDID, answer(std::string(deviceUdid)));
+    define(application::getDeviceOSVersion, answer(config_.device.osVersion));
+    define(application::getDeviceName, answer(std::string(deviceName)));
+    define(application::isConnectedToInternet, answer(config_.device.connected));
+    define(application::isGameInstalledWithPackageName,
            [this](const HostArgs& a) { return HostValue(config_.installed.count(text(a, 0)) > 0); });
-    for (const char* method : {"setUserIdentifier", "setUserEmail", "setUserName", "startInstalledGameWithPackageName"})
-        define(applicationClass, method, oneString, nothing);
-    define(applicationClass, "setString", twoStrings, nothing);
-    define(applicationClass, "startGameFromPlayStoreWithPackageName", twoStrings, nothing);
+    for (const contract::Method& row :
+         {application::setUserIdentifier, application::setUserEmail, application::setUserName,
+          application::startInstalledGameWithPackageName, application::setString,
+          application::startGameFromPlayStoreWithPackageName, contract::feedback::generateFeedback,
+          contract::activity::showLocalNotification, contract::activity::cancelLocalNotification,
+          contract::activity::notificationCheck})
+        define(row, nothing);
+}
 
-    define(feedbackClass, "generateFeedback", "(I)V", nothing);
-    define(activityClass, "showLocalNotification",
-           "(Ljava/lang/String;Ljava/lang/String;IILjava/lang/String;Ljava/lang/String;)V", nothing);
-    define(activityClass, "cancelLocalNotification", "(I)V", nothing);
-    define(activityClass, "notificationCheck", noArguments, nothing);
+bool DesktopHost::serves(const hostcontract::Method& row) const {
+    return methods_.count({std::string(row.className), std::string(row.method), std::string(row.signature)}) > 0;
 }
 
 HostValue DesktopHost::call(const std::string& className, const std::string& method, const std::string& signature,
@@ -390,15 +386,24 @@ void DesktopHost::loadAd(AdKind kind, const std::string& unitId) {
 void DesktopHost::answerLoad(AdKind kind, bool loaded) {
     AdSlot& slot = slots_[static_cast<std::size_t>(kind)];
     slot.loaded = loaded;
-    // The interstitial classes have no load callbacks: their ads only become available.
-    if (!isRewarded(kind)) return;
-    if (kind == AdKind::AdmobRewarded) {
-        deliver(firebaseClass, loaded ? "onFireAdmobRewardedVideoAdLoaded" : "onFireAdmobRewardedVideoAdFailedToLoad",
-                oneString, {slot.unitId});
-    } else if (loaded) {
-        deliver(audienceClass, "onRewardedAdLoaded", oneString, {slot.unitId});
-    } else {
-        deliver(audienceClass, "onRewardedError", twoStrings, {slot.unitId, std::string(noFill)});
+    switch (kind) {
+        case AdKind::AdmobRewarded:
+            deliver(
+                loaded ? firebase::onFireAdmobRewardedVideoAdLoaded : firebase::onFireAdmobRewardedVideoAdFailedToLoad,
+                {slot.unitId});
+            break;
+        case AdKind::FbRewarded:
+            if (loaded)
+                deliver(audience::onRewardedAdLoaded, {slot.unitId});
+            else
+                deliver(audience::onRewardedError, {slot.unitId, std::string(noFill)});
+            break;
+        case AdKind::FbInterstitial:
+            deliver(loaded ? audience::onAdLoaded : audience::onError, {});
+            break;
+        case AdKind::AdmobInterstitial:
+            // The Firebase bridge has no interstitial callbacks: the ad only becomes available.
+            break;
     }
 }
 
@@ -409,6 +414,7 @@ void DesktopHost::showAd(AdKind kind) {
     slot.showing = true;
     slot.showEnds = elapsed() + config_.ad(kind).watch;
     after(config_.ad(kind).watch, [this, kind] { endShow(kind); });
+    if (kind == AdKind::FbInterstitial) deliver(audience::onInterstitialDisplayed, {});
 }
 
 std::optional<DesktopHost::AdShow> DesktopHost::adOnShow() const {
@@ -421,30 +427,35 @@ std::optional<DesktopHost::AdShow> DesktopHost::adOnShow() const {
     return std::nullopt;
 }
 
-// An interstitial reports its end through its network's rewarded-video callbacks, the only
-// ones through which the library learns that a shown ad went away.
+// A rewarded video reports its reward when watched to the end, then its close. An interstitial
+// never reports a reward: the Audience Network's reports its dismissal through its own
+// callback, AdMob's nothing at all.
 void DesktopHost::endShow(AdKind kind) {
     AdSlot& slot = slots_[static_cast<std::size_t>(kind)];
     slot.showing = false;
-    bool complete = config_.ad(kind).complete;
-    if (isAdmob(kind)) {
-        if (complete) {
-            deliver(firebaseClass, "onFireAdMobRewarded", "(Ljava/lang/String;Ljava/lang/String;D)V",
-                    {slot.unitId, std::string(rewardType), rewardAmount});
-        }
-        deliver(firebaseClass, "onFireAdmobRewardedVideoAdClosed", oneString, {slot.unitId});
-    } else {
-        if (complete) {
-            deliver(audienceClass, "onRewardedVideoCompleted", "(DLjava/lang/String;)V", {rewardAmount, slot.unitId});
-        }
-        deliver(audienceClass, "onRewardedVideoClosed", oneString, {slot.unitId});
+    const bool complete = config_.ad(kind).complete;
+    switch (kind) {
+        case AdKind::AdmobRewarded:
+            if (complete) deliver(firebase::onFireAdMobRewarded, {slot.unitId, std::string(rewardType), rewardAmount});
+            deliver(firebase::onFireAdmobRewardedVideoAdClosed, {slot.unitId});
+            break;
+        case AdKind::FbRewarded:
+            if (complete) deliver(audience::onRewardedVideoCompleted, {rewardAmount, slot.unitId});
+            deliver(audience::onRewardedVideoClosed, {slot.unitId});
+            break;
+        case AdKind::FbInterstitial:
+            deliver(audience::onInterstitialDismissed, {});
+            break;
+        case AdKind::AdmobInterstitial:
+            break;
     }
 }
 
-void DesktopHost::deliver(const std::string& className, const std::string& method, const std::string& signature,
-                          const HostArgs& args) {
+void DesktopHost::deliver(const hostcontract::Method& callback, const HostArgs& args) {
+    std::string className(callback.className), method(callback.method);
     // Recorded before the entry point runs, so that the calls it makes follow it in the log.
-    record({elapsed(), true, className, method, signature, args, entryPoints_.has(className, method)});
+    record({elapsed(), true, className, method, std::string(callback.signature), args,
+            entryPoints_.has(className, method)});
     entryPoints_.invoke(className, method, args);
 }
 
@@ -465,25 +476,15 @@ nlohmann::ordered_json DesktopHost::toJson(const HostEvent& event) {
     line["sig"] = event.signature;
     line["args"] = nlohmann::ordered_json::array();
     // The attribution tracker's API key and the publisher's ad unit ids are deployment secrets:
-    // the log shows that they were passed, not what they are.
-    static const std::set<std::string> carryAdUnits = {"loadRewardedVideoAd",
-                                                       "loadInterstitialAd",
-                                                       "loadRewardedAd",
-                                                       "initInterstitialAd",
-                                                       "onFireAdmobRewardedVideoAdLoaded",
-                                                       "onFireAdmobRewardedVideoAdFailedToLoad",
-                                                       "onFireAdMobRewarded",
-                                                       "onFireAdmobRewardedVideoAdClosed",
-                                                       "onRewardedAdLoaded",
-                                                       "onRewardedError",
-                                                       "onRewardedVideoCompleted",
-                                                       "onRewardedVideoClosed"};
-    const bool key = event.className == "TenjinManager" && event.method == "initTenjin";
-    const bool adUnit = carryAdUnits.count(event.method) > 0;
-    for (const HostValue& arg : event.args) {
+    // the log shows that they were passed, not what they are. Every other value shows as it is.
+    const std::set<std::size_t> adUnits = adUnitArguments(event.className, event.method);
+    const bool key =
+        event.className == contract::tenjin::className && event.method == contract::tenjin::initTenjin.method;
+    for (std::size_t i = 0; i < event.args.size(); ++i) {
+        const HostValue& arg = event.args[i];
         if (key)
             line["args"].push_back("<secret>");
-        else if (adUnit && std::holds_alternative<std::string>(arg))
+        else if (adUnits.count(i) && std::holds_alternative<std::string>(arg))
             line["args"].push_back("<ad unit>");
         else
             line["args"].push_back(valueJson(arg));

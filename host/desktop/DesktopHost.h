@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/services/HostBridge.h"
+#include "game/services/HostContract.h"
 
 namespace engine {
 class Clock;
@@ -79,11 +80,14 @@ struct HostEvent {
     engine::HostValue ret;
 };
 
-// Main thread only. Callbacks go out through the native entry points registered by the game.
+// Main thread only. It serves every host method of the host contract, and its callbacks go
+// out through the native entry points registered by the game. As the SDKs do, only a rewarded
+// video reports a reward; an interstitial never does.
 class DesktopHost final : public engine::HostBridge {
 public:
-    // Writes the configured settings into `settings` (when given) and flushes them. The
-    // clock and the entry points must outlive the host; the host starts at the clock's now.
+    // Writes the session's start ("sessionStartTimeStamp", the clock's Unix time) and then the
+    // configured settings into `settings` (when given), and flushes them. The clock and the
+    // entry points must outlive the host; the host starts at the clock's now.
     DesktopHost(DesktopHostConfig config, const engine::Clock& clock, engine::SettingsStore* settings,
                 engine::NativeEntryPoints& entryPoints = engine::NativeEntryPoints::shared());
     ~DesktopHost() override;
@@ -94,6 +98,9 @@ public:
     // are logged and answer the empty value of the signature's result.
     engine::HostValue call(const std::string& className, const std::string& method, const std::string& signature,
                            const engine::HostArgs& args) override;
+
+    // Whether a host method of the contract is one this host answers.
+    bool serves(const hostcontract::Method& row) const;
 
     // Delivers the callbacks due by the clock's time, earliest first; the runner calls it once
     // a frame, after the frame. Callbacks that fall due while it runs wait for the next tick.
@@ -145,14 +152,13 @@ private:
     };
 
     void addMethods();
-    void define(const std::string& className, const std::string& method, const std::string& signature, Method body);
+    void define(const hostcontract::Method& row, Method body);
     void after(double seconds, std::function<void()> deliver);
     void loadAd(AdKind kind, const std::string& unitId);
     void answerLoad(AdKind kind, bool loaded);
     void showAd(AdKind kind);
     void endShow(AdKind kind);
-    void deliver(const std::string& className, const std::string& method, const std::string& signature,
-                 const engine::HostArgs& args);
+    void deliver(const hostcontract::Method& callback, const engine::HostArgs& args);
     void record(HostEvent event);
 
     DesktopHostConfig config_;

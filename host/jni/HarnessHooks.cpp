@@ -3,13 +3,16 @@
 // the running game (its tree, its ad search order, the host methods it called), and read the
 // log and the settings. Built into the JVM library only; the game never uses them.
 //
+// Like the library's own natives, each catches what is thrown inside it at its edge (JniEdge).
 // Strings travel as byte[] in both directions here, so that a scenario sees the exact UTF-8
 // bytes of the library's side (and can send bytes that are not UTF-8).
 #include <jni.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,15 +20,19 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/runtime/Clock.h"
 #include "engine/runtime/HeadlessDriver.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Node.h"
 #include "engine/services/HostBridge.h"
 #include "engine/services/SettingsStore.h"
+#include "game/app/Config.h"
 #include "game/app/GameApplication.h"
+#include "game/services/HostContract.h"
 #include "game/services/LocalNotificationManager.h"
 #include "game/services/ZEMAFirebaseManager.h"
-#include "host/jni/HostMethods.h"
+#include "host/desktop/DesktopHost.h"
+#include "host/jni/JniEdge.h"
 #include "host/jni/JniSession.h"
 #include "host/jni/JniStrings.h"
 #include "host/jni/RecordingHostBridge.h"
@@ -165,7 +172,7 @@ engine::HostBridge* bridge() {
     return runtime ? runtime->host() : nullptr;
 }
 
-std::string rowText(const host::HostMethod& row) {
+std::string rowText(const hostcontract::Method& row) {
     return std::string(row.className) + "." + std::string(row.method) + " " + std::string(row.signature);
 }
 
@@ -217,218 +224,304 @@ extern "C" {
 JNIEXPORT jobject JNICALL Java_com_tellosaur_host_HarnessNative_hostCall(JNIEnv* env, jclass, jstring className,
                                                                          jstring method, jstring signature,
                                                                          jobjectArray args) {
-    engine::HostBridge* host = bridge();
-    if (!host) return nullptr;
-    engine::HostValue result = host->call(host::fromJavaString(env, className), host::fromJavaString(env, method),
-                                          host::fromJavaString(env, signature), argsFromJava(env, args));
-    return toJava(env, result);
+    return host::guarded("HarnessNative", "hostCall", jobject{}, [&]() -> jobject {
+        engine::HostBridge* host = bridge();
+        if (!host) return nullptr;
+        engine::HostValue result = host->call(host::fromJavaString(env, className), host::fromJavaString(env, method),
+                                              host::fromJavaString(env, signature), argsFromJava(env, args));
+        return toJava(env, result);
+    });
 }
 
 JNIEXPORT jobject JNICALL Java_com_tellosaur_host_HarnessNative_hostCallOnNativeThread(
     JNIEnv* env, jclass, jstring className, jstring method, jstring signature, jobjectArray args) {
-    engine::HostBridge* host = bridge();
-    if (!host) return nullptr;
-    std::string cls = host::fromJavaString(env, className);
-    std::string name = host::fromJavaString(env, method);
-    std::string sig = host::fromJavaString(env, signature);
-    engine::HostArgs values = argsFromJava(env, args);
-    engine::HostValue result;
-    // The thread ends (and detaches) before join returns.
-    std::thread worker([&] { result = host->call(cls, name, sig, values); });
-    worker.join();
-    return toJava(env, result);
+    return host::guarded("HarnessNative", "hostCallOnNativeThread", jobject{}, [&]() -> jobject {
+        engine::HostBridge* host = bridge();
+        if (!host) return nullptr;
+        std::string cls = host::fromJavaString(env, className);
+        std::string name = host::fromJavaString(env, method);
+        std::string sig = host::fromJavaString(env, signature);
+        engine::HostArgs values = argsFromJava(env, args);
+        engine::HostValue result;
+        // The thread ends (and detaches) before join returns.
+        std::thread worker([&] { result = host->call(cls, name, sig, values); });
+        worker.join();
+        return toJava(env, result);
+    });
 }
 
 // Calls every host method of the library once with sample arguments; for each, an Object[]
 // {class, method, signature, Object[] arguments} with the strings as Java strings.
 JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_callEveryHostMethod(JNIEnv* env, jclass) {
-    engine::HostBridge* host = bridge();
-    jobjectArray rows = newObjectArray(env, static_cast<jsize>(host::hostMethods.size()), "java/lang/Object");
-    if (!host) return rows;
-    for (std::size_t r = 0; r < host::hostMethods.size(); ++r) {
-        const host::HostMethod& row = host::hostMethods[r];
-        std::string cls(row.className), name(row.method), sig(row.signature);
-        std::optional<engine::HostSignature> parsed = engine::HostSignature::parse(sig);
-        engine::HostArgs args;
-        if (parsed) {
-            for (std::size_t i = 0; i < parsed->parameters.size(); ++i)
-                args.push_back(sample(parsed->parameters[i], i));
-        }
-        host->call(cls, name, sig, args);
+    return host::guarded("HarnessNative", "callEveryHostMethod", jobjectArray{}, [&]() -> jobjectArray {
+        engine::HostBridge* host = bridge();
+        jobjectArray rows =
+            newObjectArray(env, static_cast<jsize>(hostcontract::hostMethods.size()), "java/lang/Object");
+        if (!host) return rows;
+        for (std::size_t r = 0; r < hostcontract::hostMethods.size(); ++r) {
+            const hostcontract::Method& row = hostcontract::hostMethods[r];
+            std::string cls(row.className), name(row.method), sig(row.signature);
+            std::optional<engine::HostSignature> parsed = engine::HostSignature::parse(sig);
+            engine::HostArgs args;
+            if (parsed) {
+                for (std::size_t i = 0; i < parsed->parameters.size(); ++i)
+                    args.push_back(sample(parsed->parameters[i], i));
+            }
+            host->call(cls, name, sig, args);
 
-        jobjectArray javaArgs = newObjectArray(env, static_cast<jsize>(args.size()), "java/lang/Object");
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            jobject arg = toJava(env, args[i], false);
-            env->SetObjectArrayElement(javaArgs, static_cast<jsize>(i), arg);
-            env->DeleteLocalRef(arg);
+            jobjectArray javaArgs = newObjectArray(env, static_cast<jsize>(args.size()), "java/lang/Object");
+            for (std::size_t i = 0; i < args.size(); ++i) {
+                jobject arg = toJava(env, args[i], false);
+                env->SetObjectArrayElement(javaArgs, static_cast<jsize>(i), arg);
+                env->DeleteLocalRef(arg);
+            }
+            jobjectArray entry = newObjectArray(env, 4, "java/lang/Object");
+            jobject parts[3] = {host::toJavaString(env, cls), host::toJavaString(env, name),
+                                host::toJavaString(env, sig)};
+            for (int i = 0; i < 3; ++i) {
+                env->SetObjectArrayElement(entry, i, parts[i]);
+                env->DeleteLocalRef(parts[i]);
+            }
+            env->SetObjectArrayElement(entry, 3, javaArgs);
+            env->DeleteLocalRef(javaArgs);
+            env->SetObjectArrayElement(rows, static_cast<jsize>(r), entry);
+            env->DeleteLocalRef(entry);
         }
-        jobjectArray entry = newObjectArray(env, 4, "java/lang/Object");
-        jobject parts[3] = {host::toJavaString(env, cls), host::toJavaString(env, name), host::toJavaString(env, sig)};
-        for (int i = 0; i < 3; ++i) {
-            env->SetObjectArrayElement(entry, i, parts[i]);
-            env->DeleteLocalRef(parts[i]);
-        }
-        env->SetObjectArrayElement(entry, 3, javaArgs);
-        env->DeleteLocalRef(javaArgs);
-        env->SetObjectArrayElement(rows, static_cast<jsize>(r), entry);
-        env->DeleteLocalRef(entry);
-    }
-    return rows;
+        return rows;
+    });
 }
 
 // From now on every host callback is recorded, on the thread it runs on, instead of reaching
 // the game's entry point; returns the "Class.method" names of the library's table of
 // callbacks. Each invocation is recorded as "Class.method main|other args...".
 JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_recordEntryPoints(JNIEnv* env, jclass) {
-    std::vector<std::string> names;
-    for (const host::HostMethod& row : host::nativeEntryPoints)
-        names.push_back(std::string(row.className) + "." + std::string(row.method));
-    host::JniSession::shared().setCallbackFilter([](const std::string& className, const std::string& method,
-                                                    const engine::HostArgs& args) {
-        std::string line = className + "." + method + (host::JniSession::shared().onMainThread() ? " main" : " other");
-        for (const engine::HostValue& arg : args) line += " " + describe(arg);
-        std::lock_guard<std::mutex> lock(recordMutex);
-        recordedEntries.push_back(line);
-        return true;
+    return host::guarded("HarnessNative", "recordEntryPoints", jobjectArray{}, [&]() -> jobjectArray {
+        std::vector<std::string> names;
+        names.reserve(hostcontract::nativeEntryPoints.size());
+        for (const hostcontract::Method& row : hostcontract::nativeEntryPoints)
+            names.push_back(std::string(row.className) + "." + std::string(row.method));
+        host::JniSession::shared().setCallbackFilter(
+            [](const std::string& className, const std::string& method, const engine::HostArgs& args) {
+                std::string line =
+                    className + "." + method + (host::JniSession::shared().onMainThread() ? " main" : " other");
+                for (const engine::HostValue& arg : args) line += " " + describe(arg);
+                std::lock_guard<std::mutex> lock(recordMutex);
+                recordedEntries.push_back(line);
+                return true;
+            });
+        return toJavaStrings(env, names);
     });
-    return toJavaStrings(env, names);
 }
 
 // Host callbacks reach the game's entry points again.
 JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_deliverToGame(JNIEnv*, jclass) {
-    host::JniSession::shared().setCallbackFilter(nullptr);
-    std::lock_guard<std::mutex> lock(recordMutex);
-    recordedEntries.clear();
+    host::guarded("HarnessNative", "deliverToGame", [&] {
+        host::JniSession::shared().setCallbackFilter(nullptr);
+        std::lock_guard<std::mutex> lock(recordMutex);
+        recordedEntries.clear();
+    });
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_takeEntryCalls(JNIEnv* env, jclass) {
-    std::vector<std::string> taken;
-    {
-        std::lock_guard<std::mutex> lock(recordMutex);
-        taken.swap(recordedEntries);
-    }
-    return toJavaStrings(env, taken);
+    return host::guarded("HarnessNative", "takeEntryCalls", jobjectArray{}, [&]() -> jobjectArray {
+        std::vector<std::string> taken;
+        {
+            std::lock_guard<std::mutex> lock(recordMutex);
+            taken.swap(recordedEntries);
+        }
+        return toJavaStrings(env, taken);
+    });
 }
 
 // A callback by any class and method name, through the session as the exports deliver one.
 JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_deliver(JNIEnv* env, jclass, jstring className,
                                                                      jstring method, jobjectArray args) {
-    host::JniSession::shared().deliver(host::fromJavaString(env, className), host::fromJavaString(env, method),
-                                       argsFromJava(env, args));
+    host::guarded("HarnessNative", "deliver", [&] {
+        host::JniSession::shared().deliver(host::fromJavaString(env, className), host::fromJavaString(env, method),
+                                           argsFromJava(env, args));
+    });
 }
 
 // The rows of the library's callback table that the game has not registered an entry point for.
 JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_unregisteredEntryPoints(JNIEnv* env, jclass) {
-    std::vector<std::string> missing;
-    for (const host::HostMethod& row : host::nativeEntryPoints) {
-        if (!engine::NativeEntryPoints::shared().has(std::string(row.className), std::string(row.method)))
-            missing.push_back(rowText(row));
-    }
-    return toJavaStrings(env, missing);
+    return host::guarded("HarnessNative", "unregisteredEntryPoints", jobjectArray{}, [&]() -> jobjectArray {
+        std::vector<std::string> missing;
+        for (const hostcontract::Method& row : hostcontract::nativeEntryPoints) {
+            if (!engine::NativeEntryPoints::shared().has(std::string(row.className), std::string(row.method)))
+                missing.push_back(rowText(row));
+        }
+        return toJavaStrings(env, missing);
+    });
+}
+
+// The host contract's callbacks, as "Class.method signature".
+JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_libraryEntryPoints(JNIEnv* env, jclass) {
+    return host::guarded("HarnessNative", "libraryEntryPoints", jobjectArray{}, [&] {
+        std::vector<std::string> rows;
+        rows.reserve(hostcontract::nativeEntryPoints.size());
+        for (const hostcontract::Method& row : hostcontract::nativeEntryPoints) rows.push_back(rowText(row));
+        return toJavaStrings(env, rows);
+    });
 }
 
 // The library's table of host methods, as "Class.method signature".
 JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_libraryHostMethods(JNIEnv* env, jclass) {
-    std::vector<std::string> rows;
-    for (const host::HostMethod& row : host::hostMethods) rows.push_back(rowText(row));
-    return toJavaStrings(env, rows);
+    return host::guarded("HarnessNative", "libraryHostMethods", jobjectArray{}, [&]() -> jobjectArray {
+        std::vector<std::string> rows;
+        rows.reserve(hostcontract::hostMethods.size());
+        for (const hostcontract::Method& row : hostcontract::hostMethods) rows.push_back(rowText(row));
+        return toJavaStrings(env, rows);
+    });
 }
 
 // The host methods the game has called since this runtime started, as "Class.method signature".
 JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_gameHostCalls(JNIEnv* env, jclass) {
-    std::vector<std::string> calls;
-    if (host::RecordingHostBridge* recording = gameBridge()) {
-        std::set<std::string> called = recording->called();
-        calls.assign(called.begin(), called.end());
-    }
-    return toJavaStrings(env, calls);
+    return host::guarded("HarnessNative", "gameHostCalls", jobjectArray{}, [&]() -> jobjectArray {
+        std::vector<std::string> calls;
+        if (host::RecordingHostBridge* recording = gameBridge()) {
+            std::set<std::string> called = recording->called();
+            calls.assign(called.begin(), called.end());
+        }
+        return toJavaStrings(env, calls);
+    });
 }
 
 // Only while no other thread logs: the capture's lines are read without the log's lock.
 JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_captureLog(JNIEnv*, jclass, jboolean on) {
-    if (on && !logCapture) {
-        logCapture = std::make_unique<engine::LogCapture>();
-        logCapture->setQuiet(true);
-    } else if (!on) {
-        logCapture.reset();
-    }
+    host::guarded("HarnessNative", "captureLog", [&] {
+        if (on && !logCapture) {
+            logCapture = std::make_unique<engine::LogCapture>();
+            logCapture->setQuiet(true);
+        } else if (!on) {
+            logCapture.reset();
+        }
+    });
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_takeLog(JNIEnv* env, jclass) {
-    std::vector<std::string> lines;
-    if (logCapture) {
-        lines = logCapture->lines();
-        logCapture->clear();
-    }
-    return toJavaStrings(env, lines);
+    return host::guarded("HarnessNative", "takeLog", jobjectArray{}, [&]() -> jobjectArray {
+        std::vector<std::string> lines;
+        if (logCapture) {
+            lines = logCapture->lines();
+            logCapture->clear();
+        }
+        return toJavaStrings(env, lines);
+    });
 }
 
 // The text setting under `key` as bytes; null when no runtime runs on this thread.
 JNIEXPORT jbyteArray JNICALL Java_com_tellosaur_host_HarnessNative_settingString(JNIEnv* env, jclass, jstring key) {
-    engine::Runtime* runtime = host::JniSession::shared().runtime();
-    if (!runtime || !runtime->settings()) return nullptr;
-    return toBytes(env, runtime->settings()->getString(host::fromJavaString(env, key)));
+    return host::guarded("HarnessNative", "settingString", jbyteArray{}, [&]() -> jbyteArray {
+        engine::Runtime* runtime = host::JniSession::shared().runtime();
+        if (!runtime || !runtime->settings()) return nullptr;
+        return toBytes(env, runtime->settings()->getString(host::fromJavaString(env, key)));
+    });
 }
 
 // The texts of the shown nodes that match a selector of the headless driver, in drawing
 // order; null when no runtime runs on this thread.
 JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_nodeTexts(JNIEnv* env, jclass, jstring selector) {
-    engine::Runtime* runtime = host::JniSession::shared().runtime();
-    if (!runtime) return nullptr;
-    std::optional<engine::NodeSelector> parsed = engine::NodeSelector::parse(host::fromJavaString(env, selector));
-    if (!parsed) return nullptr;
-    parsed->shownOnly = true;
-    std::vector<std::string> texts;
-    for (engine::Node* node : engine::HeadlessDriver(*runtime).findAll(*parsed)) texts.push_back(node->text());
-    return toJavaStrings(env, texts);
+    return host::guarded("HarnessNative", "nodeTexts", jobjectArray{}, [&]() -> jobjectArray {
+        engine::Runtime* runtime = host::JniSession::shared().runtime();
+        if (!runtime) return nullptr;
+        std::optional<engine::NodeSelector> parsed = engine::NodeSelector::parse(host::fromJavaString(env, selector));
+        if (!parsed) return nullptr;
+        parsed->shownOnly = true;
+        std::vector<std::string> texts;
+        for (engine::Node* node : engine::HeadlessDriver(*runtime).findAll(*parsed)) texts.push_back(node->text());
+        return toJavaStrings(env, texts);
+    });
 }
 
 // Taps the centre of the first shown node that matches, then runs a frame; false when none.
 JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_HarnessNative_tapNode(JNIEnv* env, jclass, jstring selector) {
-    engine::Runtime* runtime = host::JniSession::shared().runtime();
-    if (!runtime) return JNI_FALSE;
-    std::optional<engine::NodeSelector> parsed = engine::NodeSelector::parse(host::fromJavaString(env, selector));
-    if (!parsed) return JNI_FALSE;
-    parsed->shownOnly = true;
-    engine::HeadlessDriver driver(*runtime);
-    engine::Node* node = driver.find(*parsed);
-    if (!node) return JNI_FALSE;
-    driver.tap(*node);
-    return JNI_TRUE;
+    return host::guarded("HarnessNative", "tapNode", jboolean{}, [&]() -> jboolean {
+        engine::Runtime* runtime = host::JniSession::shared().runtime();
+        if (!runtime) return JNI_FALSE;
+        std::optional<engine::NodeSelector> parsed = engine::NodeSelector::parse(host::fromJavaString(env, selector));
+        if (!parsed) return JNI_FALSE;
+        parsed->shownOnly = true;
+        engine::HeadlessDriver driver(*runtime);
+        engine::Node* node = driver.find(*parsed);
+        if (!node) return JNI_FALSE;
+        driver.tap(*node);
+        return JNI_TRUE;
+    });
 }
 
 // Writes the running scene as JSON, for a failed scenario's report.
 JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_HarnessNative_writeTree(JNIEnv* env, jclass, jstring path) {
-    engine::Runtime* runtime = host::JniSession::shared().runtime();
-    return runtime && engine::HeadlessDriver(*runtime).writeDump(host::fromJavaString(env, path)) ? JNI_TRUE
-                                                                                                  : JNI_FALSE;
+    return host::guarded("HarnessNative", "writeTree", jboolean{}, [&]() -> jboolean {
+        engine::Runtime* runtime = host::JniSession::shared().runtime();
+        return runtime && engine::HeadlessDriver(*runtime).writeDump(host::fromJavaString(env, path)) ? JNI_TRUE
+                                                                                                      : JNI_FALSE;
+    });
 }
 
 // The ad search order the video ad manager walks.
 JNIEXPORT jintArray JNICALL Java_com_tellosaur_host_HarnessNative_adSearchOrder(JNIEnv* env, jclass) {
-    if (!host::JniSession::shared().runtime()) return nullptr;
-    const std::vector<int>& order = ZEMAFirebaseManager::sharedManager()->adSearchOrder;
-    std::vector<jint> values(order.begin(), order.end());
-    jintArray array = env->NewIntArray(static_cast<jsize>(values.size()));
-    if (array && !values.empty()) env->SetIntArrayRegion(array, 0, static_cast<jsize>(values.size()), values.data());
-    return array;
+    return host::guarded("HarnessNative", "adSearchOrder", jintArray{}, [&]() -> jintArray {
+        if (!host::JniSession::shared().runtime()) return nullptr;
+        const std::vector<int>& order = ZEMAFirebaseManager::sharedManager()->adSearchOrder;
+        std::vector<jint> values(order.begin(), order.end());
+        jintArray array = env->NewIntArray(static_cast<jsize>(values.size()));
+        if (array && !values.empty())
+            env->SetIntArrayRegion(array, 0, static_cast<jsize>(values.size()), values.data());
+        return array;
+    });
 }
 
 // deviceOsVersion, deviceName and deviceUuid as the game read them at start-up.
 JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_deviceIdentity(JNIEnv* env, jclass) {
-    GameApplication* app = GameApplication::sharedApplication();
-    if (!host::JniSession::shared().runtime() || !app) return nullptr;
-    return toJavaStrings(env, {app->deviceOsVersion, app->deviceName, app->deviceUuid});
+    return host::guarded("HarnessNative", "deviceIdentity", jobjectArray{}, [&]() -> jobjectArray {
+        GameApplication* app = GameApplication::sharedApplication();
+        if (!host::JniSession::shared().runtime() || !app) return nullptr;
+        return toJavaStrings(env, {app->deviceOsVersion, app->deviceName, app->deviceUuid});
+    });
 }
 
 // A notification through the game's notification manager, as the game's own code would add one.
 JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_addNewNotification(JNIEnv* env, jclass, jint id,
                                                                                 jint delaySeconds, jstring title,
                                                                                 jstring message, jstring picture) {
-    if (!host::JniSession::shared().runtime()) return;
-    LocalNotificationManager::sharedManager()->addNewNotification(id, delaySeconds, host::fromJavaString(env, title),
-                                                                  host::fromJavaString(env, message),
-                                                                  host::fromJavaString(env, picture));
+    host::guarded("HarnessNative", "addNewNotification", [&] {
+        if (!host::JniSession::shared().runtime()) return;
+        LocalNotificationManager::sharedManager()->addNewNotification(
+            id, delaySeconds, host::fromJavaString(env, title), host::fromJavaString(env, message),
+            host::fromJavaString(env, picture));
+    });
+}
+
+// From now on the next host callback throws std::bad_alloc where the session hands it to the
+// game, as an allocation that fails there would; the ones after it reach the game again.
+JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_throwFromNextCallback(JNIEnv*, jclass) {
+    host::guarded("HarnessNative", "throwFromNextCallback", [&] {
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        host::JniSession::shared().setCallbackFilter(
+            [armed](const std::string&, const std::string&, const engine::HostArgs&) {
+                if (armed->exchange(false)) throw std::bad_alloc();
+                return false;
+            });
+    });
+}
+
+// The host methods of the contract that the desktop host does not serve, "Class.method signature".
+JNIEXPORT jobjectArray JNICALL Java_com_tellosaur_host_HarnessNative_unservedByDesktopHost(JNIEnv* env, jclass) {
+    return host::guarded("HarnessNative", "unservedByDesktopHost", jobjectArray{}, [&]() -> jobjectArray {
+        engine::VirtualClock clock{0};
+        engine::NativeEntryPoints entries;
+        host::DesktopHost desktop({}, clock, nullptr, entries);
+        std::vector<std::string> unserved;
+        for (const hostcontract::Method& row : hostcontract::hostMethods)
+            if (!desktop.serves(row)) unserved.push_back(rowText(row));
+        return toJavaStrings(env, unserved);
+    });
+}
+
+// Deployment settings whose keys replace the shipped ones, for every game started after this.
+JNIEXPORT void JNICALL Java_com_tellosaur_host_HarnessNative_overrideDeployment(JNIEnv* env, jclass, jstring path) {
+    host::guarded("HarnessNative", "overrideDeployment",
+                  [&] { Config::setOverrideFile(host::fromJavaString(env, path)); });
 }
 
 }  // extern "C"

@@ -1,17 +1,21 @@
 // JniEntryPoints.cpp: the library's exported native functions, as the host's Java classes in
-// com.tellosaur.host declare them. Host callbacks become engine::HostArgs and go to the
-// registered entry points on the main thread; TellosaurActivity's own natives start, drive
-// and stop the game and hand it what the host owns.
+// com.tellosaur.host declare them (the callbacks are the rows of the host contract). Host
+// callbacks become engine::HostArgs and go to the registered entry points on the main thread;
+// TellosaurActivity's own natives start, drive and stop the game and hand it what the host
+// owns. Every function catches whatever is thrown inside it at its edge (JniEdge): it is
+// logged, and the function answers its neutral value (nothing, or false).
 //
 // Natives of TellosaurActivity beside the callbacks:
 //   static native boolean nativeStart(String assetRoot, String writableDirectory)
-//       Starts the game headless: a runtime with the asset pack and the writable directory,
-//       the settings store in it, the JNI host bridge and recording audio, then the game's
-//       application launched by the director. The calling thread becomes the main thread.
-//       False when one is running already.
+//       Starts the game headless through its one start-up path: a runtime with the asset pack
+//       and the writable directory, the settings store in it, the JNI host bridge, the HTTP
+//       client for reports and downloads, recording audio, then the game's application
+//       launched by the director. The calling thread becomes the main thread. False when one
+//       is running already.
 //   static native boolean nativeFrames(int count)
 //       Runs that many frames; main thread only. False once the game has ended (the quit
-//       panel's Yes): the host then finishes and stops.
+//       panel's Yes): the host then finishes and stops; false too for a frame that failed
+//       (logged), after which the next frames run again.
 //   static native boolean nativeStop()
 //       Destroys the game and the runtime, flushing the settings; main thread only.
 //   static native boolean nativeSeedSettings(String[] keys, String[] values)
@@ -32,7 +36,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/runtime/EventDispatcher.h"
-#include "host/jni/HostMethods.h"
+#include "game/services/HostContract.h"
+#include "host/jni/JniEdge.h"
 #include "host/jni/JniGame.h"
 #include "host/jni/JniHostBridge.h"
 #include "host/jni/JniSession.h"
@@ -49,12 +54,20 @@
 
 namespace {
 
-constexpr const char* firebase = "FirebaseManager";
-constexpr const char* audience = "FBAudienceNetworkManager";
-constexpr const char* activity = "TellosaurActivity";
+namespace firebase = hostcontract::firebase;
+namespace audience = hostcontract::audience;
+namespace activity = hostcontract::activity;
 
-void forward(const char* className, const char* method, engine::HostArgs args = {}) {
-    host::JniSession::shared().deliver(className, method, std::move(args));
+// A host callback, its arguments read inside the edge (reading a Java string allocates).
+template <typename Arguments>
+void forward(const hostcontract::Method& row, Arguments arguments) noexcept {
+    host::guarded(row.className, row.method, [&] {
+        host::JniSession::shared().deliver(std::string(row.className), std::string(row.method), arguments());
+    });
+}
+
+void forward(const hostcontract::Method& row) noexcept {
+    forward(row, [] { return engine::HostArgs{}; });
 }
 
 engine::HostValue text(JNIEnv* env, jstring value) { return host::fromJavaString(env, value); }
@@ -78,173 +91,185 @@ extern "C" {
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdLoaded(JNIEnv* env, jclass,
                                                                                                 jstring adUnit) {
-    forward(firebase, "onFireAdmobRewardedVideoAdLoaded", {text(env, adUnit)});
+    forward(firebase::onFireAdmobRewardedVideoAdLoaded, [&] { return engine::HostArgs{text(env, adUnit)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdFailedToLoad(JNIEnv* env,
                                                                                                       jclass,
                                                                                                       jstring error) {
-    forward(firebase, "onFireAdmobRewardedVideoAdFailedToLoad", {text(env, error)});
+    forward(firebase::onFireAdmobRewardedVideoAdFailedToLoad, [&] { return engine::HostArgs{text(env, error)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdMobRewarded(JNIEnv* env, jclass, jstring type,
                                                                                    jstring currency, jdouble amount) {
-    forward(firebase, "onFireAdMobRewarded", {text(env, type), text(env, currency), static_cast<double>(amount)});
+    forward(firebase::onFireAdMobRewarded, [&] {
+        return engine::HostArgs{text(env, type), text(env, currency), static_cast<double>(amount)};
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdClosed(JNIEnv* env, jclass,
                                                                                                 jstring adUnit) {
-    forward(firebase, "onFireAdmobRewardedVideoAdClosed", {text(env, adUnit)});
+    forward(firebase::onFireAdmobRewardedVideoAdClosed, [&] { return engine::HostArgs{text(env, adUnit)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdOpened(JNIEnv* env, jclass,
                                                                                                 jstring adUnit) {
-    forward(firebase, "onFireAdmobRewardedVideoAdOpened", {text(env, adUnit)});
+    forward(firebase::onFireAdmobRewardedVideoAdOpened, [&] { return engine::HostArgs{text(env, adUnit)}; });
 }
 
 JNIEXPORT void JNICALL
 Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoAdLeftApplication(JNIEnv* env, jclass, jstring adUnit) {
-    forward(firebase, "onFireAdmobRewardedVideoAdLeftApplication", {text(env, adUnit)});
+    forward(firebase::onFireAdmobRewardedVideoAdLeftApplication, [&] { return engine::HostArgs{text(env, adUnit)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoStarted(JNIEnv* env, jclass,
                                                                                                jstring adUnit) {
-    forward(firebase, "onFireAdmobRewardedVideoStarted", {text(env, adUnit)});
+    forward(firebase::onFireAdmobRewardedVideoStarted, [&] { return engine::HostArgs{text(env, adUnit)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFireAdmobRewardedVideoCompleted(JNIEnv* env, jclass,
                                                                                                  jstring adUnit) {
-    forward(firebase, "onFireAdmobRewardedVideoCompleted", {text(env, adUnit)});
+    forward(firebase::onFireAdmobRewardedVideoCompleted, [&] { return engine::HostArgs{text(env, adUnit)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onRemoteFetchComplete(JNIEnv*, jclass,
                                                                                      jboolean success) {
-    forward(firebase, "onRemoteFetchComplete", {success != JNI_FALSE});
+    forward(firebase::onRemoteFetchComplete, [&] { return engine::HostArgs{success != JNI_FALSE}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFirebaseInAppMessagingParamsReceived(JNIEnv* env,
                                                                                                       jclass,
                                                                                                       jstring params) {
-    forward(firebase, "onFirebaseInAppMessagingParamsReceived", {text(env, params)});
+    forward(firebase::onFirebaseInAppMessagingParamsReceived, [&] { return engine::HostArgs{text(env, params)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FirebaseManager_onFirebaseMessagingParamsReceived(JNIEnv* env, jclass,
                                                                                                  jstring params) {
-    forward(firebase, "onFirebaseMessagingParamsReceived", {text(env, params)});
+    forward(firebase::onFirebaseMessagingParamsReceived, [&] { return engine::HostArgs{text(env, params)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedAdLoaded(JNIEnv* env, jclass,
                                                                                            jstring placement) {
-    forward(audience, "onRewardedAdLoaded", {text(env, placement)});
+    forward(audience::onRewardedAdLoaded, [&] { return engine::HostArgs{text(env, placement)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedError(JNIEnv* env, jclass,
                                                                                         jstring placement,
                                                                                         jstring error) {
-    forward(audience, "onRewardedError", {text(env, placement), text(env, error)});
+    forward(audience::onRewardedError, [&] { return engine::HostArgs{text(env, placement), text(env, error)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedVideoCompleted(JNIEnv* env, jclass,
                                                                                                  jdouble amount,
                                                                                                  jstring placement) {
-    forward(audience, "onRewardedVideoCompleted", {static_cast<double>(amount), text(env, placement)});
+    forward(audience::onRewardedVideoCompleted, [&] {
+        return engine::HostArgs{static_cast<double>(amount), text(env, placement)};
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedVideoClosed(JNIEnv* env, jclass,
                                                                                               jstring placement) {
-    forward(audience, "onRewardedVideoClosed", {text(env, placement)});
+    forward(audience::onRewardedVideoClosed, [&] { return engine::HostArgs{text(env, placement)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedAdClicked(JNIEnv* env, jclass,
                                                                                             jstring placement) {
-    forward(audience, "onRewardedAdClicked", {text(env, placement)});
+    forward(audience::onRewardedAdClicked, [&] { return engine::HostArgs{text(env, placement)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onRewardedLoggingImpression(JNIEnv* env, jclass,
                                                                                                     jstring placement) {
-    forward(audience, "onRewardedLoggingImpression", {text(env, placement)});
+    forward(audience::onRewardedLoggingImpression, [&] { return engine::HostArgs{text(env, placement)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onInterstitialDisplayed(JNIEnv*, jclass) {
-    forward(audience, "onInterstitialDisplayed");
+    forward(audience::onInterstitialDisplayed);
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onInterstitialDismissed(JNIEnv*, jclass) {
-    forward(audience, "onInterstitialDismissed");
+    forward(audience::onInterstitialDismissed);
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onError(JNIEnv*, jclass) {
-    forward(audience, "onError");
+    forward(audience::onError);
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onAdLoaded(JNIEnv*, jclass) {
-    forward(audience, "onAdLoaded");
+    forward(audience::onAdLoaded);
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onAdClicked(JNIEnv*, jclass) {
-    forward(audience, "onAdClicked");
+    forward(audience::onAdClicked);
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_FBAudienceNetworkManager_onLoggingImpression(JNIEnv*, jclass) {
-    forward(audience, "onLoggingImpression");
+    forward(audience::onLoggingImpression);
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_TellosaurActivity_onNotificationReceived(JNIEnv* env, jclass,
                                                                                         jstring tag, jstring payload) {
-    forward(activity, "onNotificationReceived", {text(env, tag), text(env, payload)});
+    forward(activity::onNotificationReceived, [&] { return engine::HostArgs{text(env, tag), text(env, payload)}; });
 }
 
 JNIEXPORT void JNICALL Java_com_tellosaur_host_TellosaurActivity_onNotificationClicked(JNIEnv*, jclass,
                                                                                        jint notificationId) {
-    forward(activity, "onNotificationClicked", {static_cast<int>(notificationId)});
+    forward(activity::onNotificationClicked, [&] { return engine::HostArgs{static_cast<int>(notificationId)}; });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeStart(JNIEnv* env, jclass type,
                                                                                  jstring assetRoot,
                                                                                  jstring writableDirectory) {
-    JavaVM* vm = nullptr;
-    if (env->GetJavaVM(&vm) != JNI_OK) return JNI_FALSE;
-    jobject loader = classLoaderOf(env, type);
-    auto bridge = std::make_unique<host::RecordingHostBridge>(
-        std::make_unique<host::JniHostBridge>(vm, std::string(host::hostPackage), loader));
-    if (loader) env->DeleteLocalRef(loader);
-    bool started = host::JniSession::shared().start(host::fromJavaString(env, assetRoot),
-                                                    host::fromJavaString(env, writableDirectory), std::move(bridge),
-                                                    host::launchGame);
-    if (!started) engine::log("JniEntryPoints: an engine runtime is running already");
-    return started ? JNI_TRUE : JNI_FALSE;
+    return host::guarded(activity::className, "nativeStart", jboolean{JNI_FALSE}, [&]() -> jboolean {
+        JavaVM* vm = nullptr;
+        if (env->GetJavaVM(&vm) != JNI_OK) return JNI_FALSE;
+        jobject loader = classLoaderOf(env, type);
+        auto bridge = std::make_unique<host::RecordingHostBridge>(
+            std::make_unique<host::JniHostBridge>(vm, std::string(hostcontract::javaPackage), loader));
+        if (loader) env->DeleteLocalRef(loader);
+        std::string assets = host::fromJavaString(env, assetRoot), data = host::fromJavaString(env, writableDirectory);
+        bool started = host::JniSession::shared().start(
+            std::move(bridge), [&](engine::Runtime& runtime) { return host::launchGame(runtime, assets, data); });
+        if (!started) engine::log("JniEntryPoints: an engine runtime is running already");
+        return started ? JNI_TRUE : JNI_FALSE;
+    });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeFrames(JNIEnv*, jclass, jint count) {
-    return host::JniSession::shared().frames(count) ? JNI_TRUE : JNI_FALSE;
+    return host::guarded(activity::className, "nativeFrames", jboolean{JNI_FALSE},
+                         [&] { return host::JniSession::shared().frames(count) ? JNI_TRUE : JNI_FALSE; });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeStop(JNIEnv*, jclass) {
-    return host::JniSession::shared().stop() ? JNI_TRUE : JNI_FALSE;
+    return host::guarded(activity::className, "nativeStop", jboolean{JNI_FALSE},
+                         [] { return host::JniSession::shared().stop() ? JNI_TRUE : JNI_FALSE; });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeSeedSettings(JNIEnv* env, jclass,
                                                                                         jobjectArray keys,
                                                                                         jobjectArray values) {
-    jsize count = keys ? env->GetArrayLength(keys) : 0;
-    if (!keys || !values || env->GetArrayLength(values) != count) {
-        engine::log("JniEntryPoints: settings to seed need one value per key");
-        return JNI_FALSE;
-    }
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (jsize i = 0; i < count; ++i) {
-        auto key = static_cast<jstring>(env->GetObjectArrayElement(keys, i));
-        auto value = static_cast<jstring>(env->GetObjectArrayElement(values, i));
-        if (key) pairs.emplace_back(host::fromJavaString(env, key), host::fromJavaString(env, value));
-        if (key) env->DeleteLocalRef(key);
-        if (value) env->DeleteLocalRef(value);
-    }
-    host::JniSession::shared().seedSettings(std::move(pairs));
-    return JNI_TRUE;
+    return host::guarded(activity::className, "nativeSeedSettings", jboolean{JNI_FALSE}, [&]() -> jboolean {
+        jsize count = keys ? env->GetArrayLength(keys) : 0;
+        if (!keys || !values || env->GetArrayLength(values) != count) {
+            engine::log("JniEntryPoints: settings to seed need one value per key");
+            return JNI_FALSE;
+        }
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (jsize i = 0; i < count; ++i) {
+            auto key = static_cast<jstring>(env->GetObjectArrayElement(keys, i));
+            auto value = static_cast<jstring>(env->GetObjectArrayElement(values, i));
+            if (key) pairs.emplace_back(host::fromJavaString(env, key), host::fromJavaString(env, value));
+            if (key) env->DeleteLocalRef(key);
+            if (value) env->DeleteLocalRef(value);
+        }
+        host::JniSession::shared().seedSettings(std::move(pairs));
+        return JNI_TRUE;
+    });
 }
 
 JNIEXPORT jboolean JNICALL Java_com_tellosaur_host_TellosaurActivity_nativeBackPressed(JNIEnv*, jclass) {
-    return host::JniSession::shared().keyReleased(engine::keys::back) ? JNI_TRUE : JNI_FALSE;
+    return host::guarded(activity::className, "nativeBackPressed", jboolean{JNI_FALSE}, [] {
+        return host::JniSession::shared().keyReleased(engine::keys::back) ? JNI_TRUE : JNI_FALSE;
+    });
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace engine {
 class Application;
@@ -11,9 +12,11 @@ class Runtime;
 
 namespace host {
 
-// Installs the recording audio engine and the game's native entry points, and makes the
-// game's application object for the director to launch. The deployment settings come from
-// the asset pack the runtime's files read.
-std::unique_ptr<engine::Application> launchGame(engine::Runtime& runtime);
+// Sets the game up through its one start-up path — over the asset pack `assets` and the
+// writable directory `data`, with the runtime's JNI bridge as its host and audio that records
+// what plays — and makes the game's application object for the director to launch. The
+// deployment settings come from the asset pack.
+std::unique_ptr<engine::Application> launchGame(engine::Runtime& runtime, const std::string& assets,
+                                                const std::string& data);
 
 }  // namespace host

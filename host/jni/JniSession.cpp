@@ -8,7 +8,6 @@
 #include "engine/runtime/HeadlessDriver.h"
 #include "engine/runtime/MainQueue.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/services/FileSystem.h"
 #include "engine/services/SettingsStore.h"
 
 namespace host {
@@ -34,25 +33,21 @@ JniSession& JniSession::shared() {
 JniSession::JniSession() = default;
 JniSession::~JniSession() { stop(); }
 
-bool JniSession::start(const std::string& assets, const std::string& data, std::unique_ptr<engine::HostBridge> bridge,
-                       const Launcher& launch) {
+bool JniSession::start(std::unique_ptr<engine::HostBridge> bridge, const Launcher& launch) {
     std::vector<std::pair<std::string, std::string>> seeded;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (runtime_ || engine::Runtime::exists()) return false;
         auto runtime = std::make_unique<engine::Runtime>(engine::RuntimeOptions{});
-        auto files = std::make_unique<engine::FileSystem>(std::vector<std::string>{assets}, data);
-        runtime->setSettings(engine::SettingsStore::open(files->writablePath() + settingsFileName));
-        runtime->setFiles(std::move(files));
         runtime->setHost(std::move(bridge));
         runtime_ = std::move(runtime);
         mainThread_ = std::this_thread::get_id();
         seeded.swap(pendingSettings_);
     }
-    if (!seeded.empty()) writeSettings(seeded);
     // Outside the lock: the application calls the host while it launches, and a host may
     // answer with a callback at once.
     std::unique_ptr<engine::Application> application = launch ? launch(*runtime_) : nullptr;
+    if (!seeded.empty()) writeSettings(seeded);
     if (application) {
         engine::Director& director = runtime_->director();
         director.setApplication(application.get());

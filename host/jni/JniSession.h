@@ -23,11 +23,8 @@ namespace host {
 
 class JniSession {
 public:
-    // The settings store's file inside the writable directory.
-    static constexpr const char* settingsFileName = "settings.sqlite";
-
-    // Installs what the application needs beyond files, settings and the host bridge, and
-    // makes it; null runs the runtime without one.
+    // Installs what the application needs beside the host bridge (files, settings and the
+    // rest) and makes it; null runs the runtime without one.
     using Launcher = std::function<std::unique_ptr<engine::Application>(engine::Runtime&)>;
     // Sees every host callback on the main thread before its entry point; true consumes it.
     using CallbackFilter =
@@ -41,13 +38,11 @@ public:
     JniSession(const JniSession&) = delete;
     JniSession& operator=(const JniSession&) = delete;
 
-    // Starts a headless runtime with the asset root and writable directory, the settings
-    // store in it (with the settings seeded before the start written and flushed) and
-    // `bridge` as its host bridge; then `launch` makes the application, which the director
-    // launches. The calling thread becomes the main thread. False (and nothing changes) when
-    // a runtime is already running.
-    bool start(const std::string& assets, const std::string& data, std::unique_ptr<engine::HostBridge> bridge,
-               const Launcher& launch = {});
+    // Starts a headless runtime with `bridge` as its host bridge; `launch` sets the rest up
+    // and makes the application; the settings seeded before the start are written and
+    // flushed; then the director launches the application. The calling thread becomes the
+    // main thread. False (and nothing changes) when a runtime is already running.
+    bool start(std::unique_ptr<engine::HostBridge> bridge, const Launcher& launch = {});
     // Destroys the application, then the runtime (flushing the settings); callbacks posted
     // but not yet run are dropped. Main thread only: false, with a log line, on another thread.
     bool stop();

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/services/HostBridge.h"
@@ -13,13 +14,14 @@ namespace gametest {
 struct HostCall {
     std::string className, method, signature;
     engine::HostArgs args;
+    std::thread::id thread;
 };
 
 class FakeHost : public engine::HostBridge {
 public:
     engine::HostValue call(const std::string& className, const std::string& method, const std::string& signature,
                            const engine::HostArgs& args) override {
-        calls.push_back({className, method, signature, args});
+        calls.push_back({className, method, signature, args, std::this_thread::get_id()});
         if (method == "getRemoteConfigValue" && !args.empty()) {
             auto it = remote.find(std::get<std::string>(args[0]));
             return it == remote.end() ? std::string{} : it->second;

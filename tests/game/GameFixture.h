@@ -1,6 +1,7 @@
-// GameFixture: a headless runtime with files (a temporary asset folder and writable
-// directory), a settings store, a recording fake host and the application object — the
-// base of the game's tests.
+// GameFixture: a headless runtime with the game set up as every host sets it up (over a
+// temporary asset folder and writable directory, with a recording fake host and audio that
+// records what plays) and the application object — the base of the game's tests. It has no
+// HTTP client unless a test asks for one: nothing leaves a unit test without a server to go to.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/HeadlessFixture.h"
@@ -19,6 +21,7 @@
 #include "game/FakeHost.h"
 #include "game/LevelDatabaseFixture.h"
 #include "game/app/GameApplication.h"
+#include "game/app/GameLaunch.h"
 #include "game/puzzle/DBGTLevel.h"
 #include "support/Pictures.h"
 #include "support/TemporaryFolder.h"
@@ -27,20 +30,40 @@ namespace gametest {
 
 namespace fs = std::filesystem;
 
+// HTTP with short timeouts, for the tests that talk to a loopback server.
+inline engine::HttpOptions quickHttp(double seconds) {
+    engine::HttpOptions options;
+    options.connectTimeout = seconds;
+    options.totalTimeout = seconds;
+    return options;
+}
+
 class GameTest : public engine::testing::HeadlessTest {
 protected:
-    explicit GameTest(const engine::RuntimeOptions& options = engine::testing::headlessOptions())
+    // `options` sets the runtime up (the frame size, for one).
+    explicit GameTest(std::optional<engine::HttpOptions> http = std::nullopt,
+                      const engine::RuntimeOptions& options = engine::testing::headlessOptions())
         : HeadlessTest(options) {
         fs::create_directories(assets() + "Database");
         writableDir = (root / "data").string() + "/";
-        runtime.setFiles(std::make_unique<engine::FileSystem>(std::vector<std::string>{assets()}, writableDir));
-        runtime.setSettings(engine::SettingsStore::open(writableDir + "settings.sqlite"));
-        auto fake = std::make_unique<FakeHost>();
-        host = fake.get();
-        runtime.setHost(std::move(fake));
+        GameSetup setup;
+        setup.assetRoots = {assets()};
+        setup.dataDirectory = writableDir;
+        setup.host = [this](engine::Runtime&) {
+            auto fake = std::make_unique<FakeHost>();
+            host = fake.get();
+            return fake;
+        };
+        setup.http = http;
+        GameLaunch::install(runtime, setup);
+    }
+    ~GameTest() override {
+        runtime.director().setApplication(nullptr);
         DBGTLevel::clearCache();
     }
-    ~GameTest() override { DBGTLevel::clearCache(); }
+
+    // Launches the application as the engine does: start-up, then the one scene.
+    void launch() { GameLaunch::launch(runtime, app); }
 
     // Puts in an audio backend that records what is played, and returns it.
     engine::RecordingAudio* recordAudio() {
@@ -51,6 +74,11 @@ protected:
     }
     std::string assets() const { return (root / "assets").string() + "/"; }
     engine::SettingsStore& settings() { return *runtime.settings(); }
+    // A second connection to the settings file: what the game would read back if it were
+    // killed now (only flushed writes are there).
+    std::unique_ptr<engine::SettingsStore> settingsOnDisk() const {
+        return engine::SettingsStore::open(writableDir + "settings.sqlite");
+    }
     void writeAsset(const std::string& path, const std::string& bytes) {
         fs::create_directories(fs::path(assets() + path).parent_path());
         std::ofstream(assets() + path, std::ios::binary) << bytes;

@@ -20,13 +20,9 @@ namespace gametest {
 
 class HttpGameTest : public GameTest {
 protected:
-    HttpGameTest() {
+    HttpGameTest() : GameTest(quickHttp(2)) {
         EXPECT_TRUE(server.listening());
         server.route("/marker", {200, ""});
-        engine::HttpOptions options;
-        options.connectTimeout = 2;
-        options.totalTimeout = 2;
-        runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue(), options));
         {
             engine::LogCapture quiet;
             config = Config::sharedManager();

@@ -71,7 +71,7 @@ int openDescriptors() {
     return count;
 }
 
-TEST(FileFaultPlan, CountsItsKindOnMatchingPathsAndActsOnlyWhereAsked) {
+TEST(FileFaultPlanThreads, CountsItsKindOnMatchingPathsAndActsOnlyWhereAsked) {
     FileFaultPlan once(FileStep::Write, 2, "settings");
     EXPECT_FALSE(once.consult(FileStep::Write, "/d/settings.sqlite"));
     EXPECT_FALSE(once.consult(FileStep::Sync, "/d/settings.sqlite")) << "another kind";
@@ -462,19 +462,15 @@ struct Outcome : ResourceDownloaderDelegate {
     bool succeeded = false, failed = false;
 };
 
-class FaultedDownload : public GameRun {
+class FaultedDownloadThreads : public GameRun {
 protected:
-    FaultedDownload() {
-        engine::HttpOptions options;
-        options.connectTimeout = 2;
-        options.totalTimeout = 2;
-        runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue(), options));
+    FaultedDownloadThreads() : GameRun(true, gametest::quickHttp(2)) {
         // Several chunks, so a download takes several writes.
         std::string body = "<plist version=\"1.0\"><dict>";
         while (body.size() < 200000) body += "<key>k" + std::to_string(body.size()) + "</key><string>v</string>";
         server.route("/plist/online-config.plist", {200, body + "</dict></plist>"});
     }
-    ~FaultedDownload() override { runtime.http()->shutDown(); }
+    ~FaultedDownloadThreads() override { runtime.http()->shutDown(); }
 
     Outcome download() {
         Outcome outcome;
@@ -491,7 +487,7 @@ protected:
     engine::testing::LocalHttpServer server;
 };
 
-TEST_F(FaultedDownload, AFailedStepKeepsThePreviousCopyAndLeavesNoTemporary) {
+TEST_F(FaultedDownloadThreads, AFailedStepKeepsThePreviousCopyAndLeavesNoTemporary) {
     const std::string copy = writableDir + "online-config.plist";
     const std::string previous = "<plist version=\"1.0\"><dict/></plist>";
     for (FileStep step : {FileStep::Write, FileStep::Sync, FileStep::Rename}) {

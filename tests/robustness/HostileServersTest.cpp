@@ -40,10 +40,9 @@ std::string name(const ::testing::TestParamInfo<Misbehaviour>& test) { return te
 
 class HostileServer : public GameRun {
 protected:
-    HostileServer() {
+    HostileServer() : GameRun(true, gametest::quickHttp(timeoutSeconds)) {
         settings().setBool(storeKeys::initForFirstTime, false);
         server.route("/marker", {200, ""});
-        useTimeout(timeoutSeconds);
         {
             engine::LogCapture quiet;
             config = Config::sharedManager();
@@ -66,11 +65,8 @@ protected:
         if (m.route.reply == Reply::Endless || m.route.reply == Reply::Sized) useTimeout(5);
     }
     void useTimeout(double seconds) {
-        if (runtime.http()) runtime.http()->shutDown();
-        engine::HttpOptions options;
-        options.connectTimeout = seconds;
-        options.totalTimeout = seconds;
-        runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue(), options));
+        runtime.http()->shutDown();
+        runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue(), gametest::quickHttp(seconds)));
     }
 
     // Runs frames until every request queued so far has ended (a marker queued behind them has
@@ -136,7 +132,7 @@ TEST_P(BadReportServer, CostsTheGameNeitherFramesNorMemoryAndTheSpendReportStill
     EXPECT_TRUE(homeScreenShown());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, BadReportServer,
+INSTANTIATE_TEST_SUITE_P(ServerThreads, BadReportServer,
                          ::testing::Values(Misbehaviour{"refuses", {}, true},
                                            Misbehaviour{"resets", {200, "", Reply::Reset}},
                                            Misbehaviour{"fails", {500, "internal error", Reply::Answer}},
@@ -165,7 +161,7 @@ TEST_P(BadCatalogueServer, LeavesThePreviousCopyAndNoPartialOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Servers, BadCatalogueServer,
+    ServerThreads, BadCatalogueServer,
     ::testing::Values(Misbehaviour{"halfAFile",
                                    {200, "<plist version=\"1.0\"><dict><key>zemaad</key>", Reply::CloseMidBody}},
                       Misbehaviour{"fiftyMegabytes", {200, "", Reply::Sized, std::size_t{50} << 20}},

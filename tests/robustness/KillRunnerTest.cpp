@@ -1,8 +1,9 @@
 // KillRunnerTest: the real runner autoplaying on one data folder, killed (SIGKILL) at seeded
 // random moments and started again; after every kill the stores open whole and progress, coins
 // and found words never go back. A kill inside the opening story starts the story again from its
-// first level, so the stored level is held to going forward only once the story is over.
-// TELLO_KILL_ROUNDS and TELLO_KILL_SEED change the run.
+// first level, so the stored level is held to going forward only once the story is over. The
+// data folder is given once as a whole path and once relative to the runner's working
+// directory. TELLO_KILL_ROUNDS and TELLO_KILL_SEED change the run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -132,17 +133,19 @@ Snapshot readDataFolder(const fs::path& data) {
     return snapshot;
 }
 
-// The runner on its own process, its output into `log`.
+// The runner in a process of its own in the working directory `directory`, its output into `log`.
 class RunnerProcess {
 public:
-    RunnerProcess(const std::vector<std::string>& arguments, const std::string& log) {
+    RunnerProcess(const std::vector<std::string>& arguments, const std::string& directory, const std::string& log) {
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
         started_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -164,6 +167,12 @@ public:
         reaped_ = true;
         if (status) *status = waitStatus;
         return endedAlready;
+    }
+    // True when the process has ended (its wait status in `status`); never waits.
+    bool endedBy(int* status) {
+        if (::waitpid(pid_, status, WNOHANG) != pid_) return false;
+        reaped_ = true;
+        return true;
     }
     int wait() {
         int waitStatus = 0;
@@ -201,19 +210,24 @@ void expectWordsOnlyGrow(const std::map<int, std::string>& before, const std::ma
     }
 }
 
-class KillRunner : public ::testing::Test {
+enum class DataFolder { Whole, Relative };
+
+class KillRunner : public ::testing::TestWithParam<DataFolder> {
 protected:
     engine::testing::TemporaryFolder folder{"kill-runner"};
     fs::path data = folder.at("data");
     std::string log = folder.at("runner.log");
 
-    std::vector<std::string> command(int levels, unsigned long seed) const {
-        return {TELLO_RUNNER_PATH, "--headless",  "--autoplay", std::to_string(levels), "--assets", TELLO_ASSET_DIR,
-                "--data",          data.string(), "--seed",     std::to_string(seed)};
+    // The runner starts in the temporary folder, so "data" names the same folder as `data`.
+    RunnerProcess start(int levels, unsigned long seed) const {
+        std::string named = GetParam() == DataFolder::Relative ? "data" : data.string();
+        return RunnerProcess({TELLO_RUNNER_PATH, "--headless", "--autoplay", std::to_string(levels), "--assets",
+                              TELLO_ASSET_DIR, "--data", named, "--seed", std::to_string(seed)},
+                             folder.path(), log);
     }
 };
 
-TEST_F(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
+TEST_P(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
     ASSERT_TRUE(fs::is_regular_file(TELLO_RUNNER_PATH)) << "the runner is built first";
     ASSERT_TRUE(fs::is_regular_file(fs::path(TELLO_ASSET_DIR) / "Database/Glyphtale.sqlite"))
         << "the level database is built first";
@@ -230,7 +244,7 @@ TEST_F(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
         const int delay = killAfter(random);
         SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) + " ms");
         {
-            RunnerProcess runner(command(1000, seed + round), log);
+            RunnerProcess runner = start(1000, seed + round);
             ASSERT_TRUE(runner.started());
             // The moment of the kill is the point of the test, so this one waits on the clock.
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -259,7 +273,7 @@ TEST_F(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
     }
 
     // After all the kills the game still plays on from where it was.
-    RunnerProcess runner(command(1, seed), log);
+    RunnerProcess runner = start(1, seed);
     ASSERT_TRUE(runner.started());
     int status = runner.wait();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
@@ -274,9 +288,56 @@ TEST_F(KillRunner, KilledAtAnyMomentKeepsStoresWholeAndProgressForward) {
     int wordsFound = 0;
     for (const auto& [id, list] : after.foundWords) wordsFound += static_cast<int>(splitWords(list).size());
     std::printf(
-        "kill rounds: %lu (%d killed in normal play, %d ended before the kill); level %d, coins %d, %d found "
-        "words kept\n",
-        rounds, roundsAfterStory, endedByThemselves, after.level, after.coins, wordsFound);
+        "kill rounds on a %s data folder: %lu (%d killed in normal play, %d ended before the kill); level %d, coins "
+        "%d, %d found words kept\n",
+        GetParam() == DataFolder::Relative ? "relative" : "whole-path", rounds, roundsAfterStory, endedByThemselves,
+        after.level, after.coins, wordsFound);
 }
+
+// Two runners started at once on one empty data folder: the second says it cannot take the
+// folder and ends with exit code 1, and the first plays on with its settings on disk.
+TEST(TwoRunners, TheSecondOnOneDataFolderSaysItCannotTakeIt) {
+    ASSERT_TRUE(fs::is_regular_file(TELLO_RUNNER_PATH)) << "the runner is built first";
+    engine::testing::TemporaryFolder folder{"two-runners"};
+    const std::string data = folder.at("data");
+    auto command = [&](const char* levels) {
+        return std::vector<std::string>{TELLO_RUNNER_PATH, "--headless",    "--autoplay", levels,
+                                        "--assets",        TELLO_ASSET_DIR, "--data",     data};
+    };
+    RunnerProcess first(command("1000"), folder.path(), folder.at("first.log"));
+    ASSERT_TRUE(first.started());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(fs::path(data) / "settings.sqlite") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(fs::exists(fs::path(data) / "settings.sqlite")) << "the first runner never started";
+
+    RunnerProcess second(command("3"), folder.path(), folder.at("second.log"));
+    ASSERT_TRUE(second.started());
+    int status = 0;
+    bool ended = false;
+    while (!(ended = second.endedBy(&status)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ended) << "the second runner played on the folder in use: "
+                       << lastAutoplayLine(folder.at("second.log"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
+    std::ifstream in(folder.at("second.log"));
+    std::vector<std::string> said;
+    for (std::string line; std::getline(in, line);) said.push_back(line);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front(), "tellosaur: the data folder " + data + " is in use by another run; it cannot be taken");
+    EXPECT_EQ(said.size(), 1u) << "the second runner went on: " << lastAutoplayLine(folder.at("second.log"));
+
+    EXPECT_FALSE(first.kill()) << "the first runner still plays";
+    Snapshot after = readDataFolder(data);
+    EXPECT_EQ(after.problem, "");
+    std::ifstream firstLog(folder.at("first.log"));
+    for (std::string line; std::getline(firstLog, line);)
+        EXPECT_EQ(line.find("kept in memory only"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolders, KillRunner, ::testing::Values(DataFolder::Whole, DataFolder::Relative),
+                         [](const auto& test) {
+                             return test.param == DataFolder::Relative ? "Relative" : "WholePath";
+                         });
 
 }  // namespace

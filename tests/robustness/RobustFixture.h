@@ -7,11 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/runtime/Director.h"
-#include "engine/services/RecordingAudio.h"
 #include "game/GameFixture.h"
 
 namespace robust {
@@ -47,12 +46,11 @@ struct Memory {
 class GameRun : public gametest::GameTest {
 protected:
     // Without the pack the asset folder holds only what the test writes (`shipDatabases`
-    // writes through links, so it must not be used over the pack).
-    explicit GameRun(bool withPack = true) {
-        runtime.setAudio(std::make_unique<engine::RecordingAudio>(runtime.clock()));
+    // writes through links, so it must not be used over the pack). `http` gives the game an
+    // HTTP client with those options.
+    explicit GameRun(bool withPack = true, std::optional<engine::HttpOptions> http = std::nullopt) : GameTest(http) {
         if (withPack) linkAssetPack();
     }
-    ~GameRun() override { runtime.director().setApplication(nullptr); }
 
     // Every file of the pack as a link in the test's own asset folder.
     void linkAssetPack() {
@@ -74,8 +72,7 @@ protected:
     // Launches the application as the engine does and runs the frames in which the router
     // opens its first panel.
     void start() {
-        runtime.director().setApplication(&app);
-        runtime.director().launch();
+        launch();
         driver.frames(3);
     }
     bool homeScreenShown() const { return driver.find("class=GTHome") != nullptr; }

@@ -1,15 +1,18 @@
 // Secrets and outside text: the attribution key and the ad unit ids never reach a log line
-// while the game starts and loads its first ads, a refused download logs no URL query, and a
-// found word holding SQL is stored as it came.
+// while the game starts and loads its first ads, a refused download logs no URL query, a
+// found word holding SQL is stored as it came, and a level database linked to a file outside
+// the data folder is set aside, never written through.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/services/HttpClient.h"
+#include "game/LevelDatabaseFixture.h"
 #include "game/app/Constants.h"
 #include "game/puzzle/DBGTLevel.h"
 #include "robustness/RobustFixture.h"
+#include "support/TemporaryFolder.h"
 
 namespace robust {
 namespace {
@@ -76,6 +79,28 @@ TEST_F(Secrets, AFoundWordHoldingSqlIsStoredAsItCame) {
     EXPECT_EQ(gametest::readColumn(writableDir + "Glyphtale.sqlite", 1, "c1"), word + ",A\"B");
     DBGTLevel::clearCache();
     EXPECT_EQ(DBGTLevel::getAllLevelInfo().size(), levels) << "the table is all there";
+}
+
+TEST_F(GameRun, ALevelDatabaseLinkedOutsideIsSetAsideNotWrittenThrough) {
+    engine::testing::TemporaryFolder outside{"tello-outside"};
+    const std::string victim = outside.at("their.sqlite");
+    writeFile(victim, readFile(std::string(TELLO_ASSET_DIR) + "/Database/Glyphtale.sqlite"));
+    fs::create_symlink(victim, writableDir + "Glyphtale.sqlite");
+    const std::string before = readFile(victim);
+    settings().setBool(storeKeys::initForFirstTime, false);
+
+    engine::LogCapture capture;
+    start();
+    ASSERT_TRUE(homeScreenShown());
+    DBGTLevel::updateRow(1, "TAN");
+
+    EXPECT_EQ(readFile(victim), before) << "written through the link";
+    EXPECT_TRUE(capture.mentions("Level database is a link, moved aside to")) << "no log line";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(writableDir + "Glyphtale.sqlite")));
+    EXPECT_EQ(gametest::readColumn(writableDir + "Glyphtale.sqlite", 1, "c1"), "TAN");
+    const std::vector<std::string> aside = writableFilesStartingWith("Glyphtale.sqlite.broken-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(writableDir + aside[0]))) << "the link itself is kept aside";
 }
 
 }  // namespace

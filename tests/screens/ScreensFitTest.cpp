@@ -57,18 +57,15 @@ int tileCount(const DBGTLevel& level) {
 
 class ScreensFit : public gametest::GameTest, public ::testing::WithParamInterface<Frame> {
 protected:
-    ScreensFit() : GameTest(framed(GetParam().size)) {
+    ScreensFit() : GameTest(std::nullopt, framed(GetParam().size)) {
         runtime.setFiles(std::make_unique<engine::FileSystem>(std::vector<std::string>{TELLO_ASSET_DIR}, writableDir));
-        recordAudio();
     }
-    ~ScreensFit() override { runtime.director().setApplication(nullptr); }
 
     engine::Size frame() const { return GetParam().size; }
 
     // A first start: the router opens the home screen, which hands over to the opening story.
     void start() {
-        runtime.director().setApplication(&app);
-        runtime.director().launch();
+        launch();
         driver.frames(3);
     }
 

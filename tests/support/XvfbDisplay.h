@@ -19,6 +19,13 @@
 
 namespace testsupport {
 
+// True under CI (CI=true), where scripts/setup has installed Xvfb: a display that does not
+// come up there is a broken set-up, and the test fails instead of skipping.
+inline bool displayRequired() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
 // For the leak checker of a test program that opens windows: SDL's video opens the system's
 // D-Bus library, which keeps its global state until the process ends.
 inline constexpr const char* windowLibraryLeaks = "leak:libdbus-1.so\n";

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "game/puzzle/BuiltInLevels.h"
+#include "game/puzzle/Rules.h"
 #include "tools/levelgen/PuzzleRules.h"
 
 namespace levelgen {
@@ -380,6 +381,10 @@ CheckReport checkLevels(const std::vector<Level>& levels, const WordList& words,
         const Level& level = levels[i];
         if (surplusLetters(level) > 0) ++withSurplus;
         otherWordCount += level.otherWords.size();
+        // The game's own rule on what a level can show: a row it would refuse is never shipped.
+        if (const std::string refused = rules::rowProblem(level.letters, level.finalWord, join(level.otherWords), "");
+            !refused.empty())
+            problem(i, "the game refuses it: " + refused);
         if (i < builtInLevels.size()) {
             // The opening story's levels are kept exactly as the game has them.
             const Level b = builtInLevel(i);

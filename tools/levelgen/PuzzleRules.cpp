@@ -1,23 +1,13 @@
-// PuzzleRules.cpp: the same rules the puzzle panel applies when it sets up a level and judges.
+// PuzzleRules.cpp: the level builder's questions answered by the puzzle's own rules.
 #include "tools/levelgen/PuzzleRules.h"
 
 #include <algorithm>
 
+#include "game/puzzle/Rules.h"
+
 namespace levelgen {
 
-std::vector<bool> removableFlags(const Level& level) {
-    // Each letter of the final word claims the first tile showing it that is not claimed yet.
-    std::vector<bool> flags(level.letters.size(), true);
-    for (char c : level.finalWord) {
-        for (std::size_t i = 0; i < level.letters.size(); ++i) {
-            if (level.letters[i] == c && flags[i]) {
-                flags[i] = false;
-                break;
-            }
-        }
-    }
-    return flags;
-}
+std::vector<bool> removableFlags(const Level& level) { return rules::removableFlags(level.letters, level.finalWord); }
 
 std::size_t surplusLetters(const Level& level) {
     std::vector<bool> flags = removableFlags(level);
@@ -27,9 +17,17 @@ std::size_t surplusLetters(const Level& level) {
 std::size_t judgedLength(const Level& level) { return level.finalWord.size(); }
 
 Verdict verdictOn(const Level& level, const std::string& word) {
-    if (word == level.finalWord) return Verdict::finalWord;
-    bool listed = std::find(level.otherWords.begin(), level.otherWords.end(), word) != level.otherWords.end();
-    return listed ? Verdict::otherWord : Verdict::invalid;
+    const rules::WordSet others(level.otherWords.begin(), level.otherWords.end());
+    switch (rules::judge(word, level.finalWord, others, {})) {
+        case rules::Verdict::Final:
+            return Verdict::finalWord;
+        case rules::Verdict::Other:
+        case rules::Verdict::AlreadyFound:
+            return Verdict::otherWord;
+        case rules::Verdict::Invalid:
+            break;
+    }
+    return Verdict::invalid;
 }
 
 }  // namespace levelgen

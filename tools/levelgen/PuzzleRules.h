@@ -1,5 +1,6 @@
-// PuzzleRules: what the puzzle does with a level row, asked in one place by the generator
-// and the checker: which tiles a bomb may remove, and the verdict on a formed word.
+// PuzzleRules: what the puzzle does with a level row, asked in one place by the generator and
+// the checker (which tiles a bomb may remove, the verdict on a formed word) and answered by the
+// game's own rules (game/puzzle/Rules).
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // from a fresh start, a later run through the home screen, the guard against a stuck level.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,47 @@ TEST_F(Autoplay, ASoakTakesEveryDetourAndStillWinsEveryLevel) {
 
     nlohmann::json stored = settings();
     EXPECT_EQ(stored["glyphtaleLevelKey"], 43);
+}
+
+// A headless run that draws (screenshots) decodes each next story page ahead on a worker, as a
+// window does; the soak's detours go on while pages are decoded, and every page shows its
+// picture (the shot's mean colour is the page's, the text box aside), not the backdrop of a
+// page that could not be had. The long run is in scripts/stress.
+// Its pictures are decoded on a worker, so it also runs under ThreadSanitizer.
+class AutoplayThreads : public Autoplay {};
+
+TEST_F(AutoplayThreads, ASoakWithScreenshotsShowsEveryStoryPageDecodedAhead) {
+    options.soak = true;
+    options.seed = 7;
+    options.shots = (root / "shots").string();
+    options.shotSize = {72, 128};
+    ASSERT_EQ(play(10), 0) << ::testing::PrintToString(lines);
+    EXPECT_EQ(linesStarting("10 of 10 levels won (and 3 in the opening story)").size(), 1u)
+        << ::testing::PrintToString(lines);
+    auto meanColour = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        auto picture = engine::decodePng(
+            std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        std::array<double, 3> mean{};
+        if (!picture) return mean;
+        for (std::size_t i = 0; i + 3 < picture->pixels.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c) mean[c] += picture->pixels[i + c];
+        const double pixels = static_cast<double>(picture->width) * picture->height;
+        for (double& channel : mean) channel /= pixels;
+        return mean;
+    };
+    int pages = 0;
+    for (const std::string& name : shots()) {
+        if (name.rfind("story-page-", 0) != 0) continue;
+        ++pages;
+        const int number = std::stoi(name.substr(std::string("story-page-").size(), 2));
+        const auto shown = meanColour(root / "shots" / name);
+        const auto page = meanColour(fs::path(TELLO_ASSET_DIR) / "Images/Glyphtale/Story/Story-1" /
+                                     ("page-" + std::to_string(number) + ".png"));
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(shown[c], page[c], 40) << name << " does not show its page (channel " << c << ")";
+    }
+    EXPECT_EQ(pages, 12);
 }
 
 TEST(AutoplayOptions, ParseAndRefuse) {

@@ -275,5 +275,35 @@ TEST_F(Runs, AScriptAsLargeAsTheLimitRuns) {
     EXPECT_EQ(runScript(text), 0);
 }
 
+// The window mode of scripts/run names its data folder relative to the working directory: a
+// second start on it finds the player's level database where the first left it.
+TEST_F(Runs, ARelativeDataFolderKeepsTheFoundWordsOnTheNextStart) {
+    struct WorkingDirectory {
+        fs::path before = fs::current_path();
+        ~WorkingDirectory() { fs::current_path(before); }
+    } restore;
+    fs::current_path(root);
+    options.data = "data";
+    options.hostLog.clear();
+    auto start = [&] {
+        ::testing::internal::CaptureStdout();
+        int code = runScript("frames 2\n");
+        std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, 0) << printed;
+        return printed;
+    };
+    EXPECT_NE(start().find("DB already not in documents Glyphtale.sqlite"), std::string::npos);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root / "data/Glyphtale.sqlite").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE LevelInfo SET c1='DAN' WHERE LevelId=1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    std::string second = start();
+    EXPECT_NE(second.find("DB already in documents Glyphtale.sqlite"), std::string::npos) << second;
+    EXPECT_EQ(second.find("DB already not in documents"), std::string::npos) << second;
+    EXPECT_EQ(gametest::readColumn((root / "data/Glyphtale.sqlite").string(), 1, "c1"), "DAN");
+    EXPECT_FALSE(fs::exists(root / "data/data")) << "the folder was put in front of itself";
+}
+
 }  // namespace
 }  // namespace runner

@@ -64,7 +64,10 @@ protected:
     void SetUp() override {
         // Smaller than the frame, so the window is scaled and clicks go through the scaling.
         display = std::make_unique<testsupport::XvfbDisplay>(800, 600);
-        if (!display->running()) GTEST_SKIP() << display->problem();
+        if (!display->running()) {
+            ASSERT_FALSE(testsupport::displayRequired()) << display->problem() << " (under CI=true this fails)";
+            GTEST_SKIP() << display->problem();
+        }
         audio = std::make_unique<ScopedEnv>("SDL_AUDIODRIVER", "dummy");
         root = fs::path(::testing::TempDir()) / ("window-run-" + std::to_string(::getpid()));
         fs::remove_all(root);

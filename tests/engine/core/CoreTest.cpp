@@ -51,7 +51,35 @@ TEST(Log, CapturesLinesWithoutTheirLineEnd) {
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"Level: 3 letters: ETGG", "Database level error"}));
 }
 
-TEST(Log, IsSafeFromSeveralThreads) {
+// Text from outside (a URL, a server's answer, a file) goes into lines as it came; a line end
+// or a terminal's control sequence in it must not start a line of its own or move the cursor.
+TEST(Log, ControlCharactersInALineAreEscaped) {
+    struct Case {
+        std::string text;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"http://h/r\nautoplay: 999 of 999 levels won FORGED", "http://h/r\\nautoplay: 999 of 999 levels won FORGED"},
+        {"a\rb\tc", "a\\rb\\tc"},
+        {"\x1b[2J\x07\x7f", "\\x1b[2J\\x07\\x7f"},
+        {"next\xc2\x85line \xc2\x9b", "next\\u0085line \\u009b"},  // C1 controls, in UTF-8
+        {"plain text, \xe2\x80\xa6 caf\xc3\xa9 \\n", "plain text, \xe2\x80\xa6 caf\xc3\xa9 \\n"},
+        {std::string("nul\0inside", 10), "nul\\x00inside"},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        logLine(c.text);
+        log("said: %s\n", c.text.c_str());
+        EXPECT_EQ(capture.lines().at(0), c.logged);
+        EXPECT_EQ(capture.lines().at(1), "said: " + c.logged.substr(0, c.logged.find("\\x00")));
+    }
+
+    ::testing::internal::CaptureStdout();
+    log("GET %s failed", "http://h/r\nautoplay: FORGED\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "GET http://h/r\\nautoplay: FORGED\\n failed\n");
+}
+
+TEST(LogThreads, IsSafeFromSeveralThreads) {
     LogCapture capture;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)

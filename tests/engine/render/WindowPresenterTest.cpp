@@ -95,7 +95,10 @@ protected:
     void SetUp() override {
         // Smaller than the frame, so the window is scaled: 337 x 600 for 720 x 1280.
         display = std::make_unique<testsupport::XvfbDisplay>(800, 600);
-        if (!display->running()) GTEST_SKIP() << display->problem();
+        if (!display->running()) {
+            ASSERT_FALSE(testsupport::displayRequired()) << display->problem() << " (under CI=true this fails)";
+            GTEST_SKIP() << display->problem();
+        }
         RuntimeOptions options;
         options.frameSize = {720, 1280};
         runtime = std::make_unique<Runtime>(options);

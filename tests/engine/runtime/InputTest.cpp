@@ -200,7 +200,9 @@ TEST_F(Input, KeysReachEveryShownListener) {
     EXPECT_EQ(keys, (std::vector<int>{keys::back, 40}));
 }
 
-TEST_F(Input, AFunctionQueuedFromAnotherThreadRunsOnTheNextFrame) {
+class MainQueueThreads : public testing::HeadlessTest {};
+
+TEST_F(MainQueueThreads, AFunctionQueuedFromAnotherThreadRunsOnTheNextFrame) {
     std::thread::id ranOn;
     bool ran = false;
     std::thread poster([&] {

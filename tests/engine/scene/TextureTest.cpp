@@ -2,7 +2,15 @@
 // least recently drawn first, once the budget is passed; pictures on screen never are; a freed
 // picture decodes again, the same, when it is shown next — and pictures decoded ahead on a
 // worker.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "engine/HeadlessFixture.h"
 #include "engine/core/Log.h"
@@ -15,10 +23,12 @@
 namespace engine {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int side = 100;
 constexpr std::size_t pictureBytes = std::size_t{side} * side * 4;
 
-class TextureBudget : public testing::HeadlessTest {
+class TextureBudgetThreads : public testing::HeadlessTest {
 protected:
     std::string picture(const std::string& name, Color4 color) {
         std::string path = folder.at(name);
@@ -34,7 +44,7 @@ protected:
     TextureCache& cache = runtime.textures();
 };
 
-TEST_F(TextureBudget, UnshownPicturesPastTheBudgetAreFreedLeastRecentlyDrawnFirst) {
+TEST_F(TextureBudgetThreads, UnshownPicturesPastTheBudgetAreFreedLeastRecentlyDrawnFirst) {
     const std::string red = picture("red.png", {255, 0, 0, 255}), green = picture("green.png", {0, 255, 0, 255}),
                       blue = picture("blue.png", {0, 0, 255, 255});
     cache.setBudget(2 * pictureBytes);
@@ -52,7 +62,7 @@ TEST_F(TextureBudget, UnshownPicturesPastTheBudgetAreFreedLeastRecentlyDrawnFirs
     EXPECT_EQ(cache.get(green)->size(), (Size{side, side}));
 }
 
-TEST_F(TextureBudget, PicturesOnScreenStayDecodedEvenPastTheBudget) {
+TEST_F(TextureBudgetThreads, PicturesOnScreenStayDecodedEvenPastTheBudget) {
     const std::string red = picture("red.png", {255, 0, 0, 255}), green = picture("green.png", {0, 255, 0, 255});
     cache.setBudget(0);
     Sprite* shown = Sprite::create(red);
@@ -68,7 +78,7 @@ TEST_F(TextureBudget, PicturesOnScreenStayDecodedEvenPastTheBudget) {
     EXPECT_EQ(cache.decodedBytes(), 0u);
 }
 
-TEST_F(TextureBudget, APictureDecodedAheadIsTheOneShownAndOnlyARuntimeThatDrawsDecodesAhead) {
+TEST_F(TextureBudgetThreads, APictureDecodedAheadIsTheOneShownAndOnlyARuntimeThatDrawsDecodesAhead) {
     const std::string red = picture("red.png", {255, 0, 0, 255});
     cache.prefetch(red);
     EXPECT_FALSE(cache.get(red)->isDecodingAhead()) << "off unless turned on";
@@ -88,6 +98,32 @@ TEST_F(TextureBudget, APictureDecodedAheadIsTheOneShownAndOnlyARuntimeThatDrawsD
     cache.prefetch(folder.at("missing.png"));
     EXPECT_FALSE(cache.get(folder.at("missing.png"))->isDecodingAhead());
     EXPECT_EQ(logs.lines(), std::vector<std::string>{"Image not found: " + folder.at("missing.png")});
+}
+
+// A picture whose decode ahead is still running (here its file is a pipe nobody writes) is
+// dropped by the main thread at once; the worker's result goes nowhere when it ends.
+TEST_F(TextureBudgetThreads, ATextureDroppedWhileItsDecodeAheadRunsDoesNotWait) {
+    const std::string path = picture("slow.png", {255, 0, 0, 255});
+    auto texture = std::make_shared<Texture>(path, path);
+    ASSERT_TRUE(texture->valid());
+    const std::string pipe = folder.at("slow.fifo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::rename(pipe, path);  // the size was read; the worker opens the pipe and waits there
+    texture->decodeAhead();
+    ASSERT_TRUE(texture->isDecodingAhead());
+
+    // Should the drop wait for the worker, this ends its wait after five seconds.
+    std::atomic<bool> dropped{false}, released{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 500 && !dropped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        released = !dropped;
+        int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    });
+    texture.reset();
+    dropped = true;
+    watchdog.join();
+    EXPECT_FALSE(released) << "dropping the texture waited for its decode";
 }
 
 }  // namespace

@@ -45,6 +45,14 @@ TEST_F(RecordingAudioTest, MusicFollowsPlayPauseResumeAndStop) {
     audio.stopMusic();
     EXPECT_FALSE(audio.music());
     EXPECT_FALSE(audio.isMusicPlaying());
+
+    // Cued music is set but paused until resumed.
+    audio.cueMusic("Sounds/theme.mp3", true);
+    ASSERT_TRUE(audio.music());
+    EXPECT_EQ(audio.music()->path, "Sounds/theme.mp3");
+    EXPECT_TRUE(audio.music()->paused);
+    audio.resumeMusic();
+    EXPECT_TRUE(audio.isMusicPlaying());
 }
 
 TEST_F(RecordingAudioTest, EffectsAreRecordedWithSettingsTimeAndRisingIds) {

@@ -1,6 +1,9 @@
 // The file system: the search order of asset roots, the writable directory, atomic writes
 // and nested directories.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileSystemTest : public ::testing::Test {
+class FileSystemThreads : public ::testing::Test {
 protected:
     void put(const std::string& relative, const std::string& text) const {
         fs::path path = at(relative);
@@ -36,7 +39,7 @@ std::vector<std::string> namesIn(const std::string& directory) {
     return names;
 }
 
-TEST_F(FileSystemTest, RelativePathsAreSearchedInTheAssetRootsInOrderThenTheWritableDirectory) {
+TEST_F(FileSystemThreads, RelativePathsAreSearchedInTheAssetRootsInOrderThenTheWritableDirectory) {
     put("first/both.txt", "first");
     put("second/both.txt", "second");
     put("second/Sub/only-second.txt", "second only");
@@ -71,7 +74,7 @@ TEST_F(FileSystemTest, RelativePathsAreSearchedInTheAssetRootsInOrderThenTheWrit
     EXPECT_EQ(files.assetRelative("elsewhere/x.png"), "elsewhere/x.png");
 }
 
-TEST_F(FileSystemTest, TheWritableDirectoryIsCreatedAndEndsInASlash) {
+TEST_F(FileSystemThreads, TheWritableDirectoryIsCreatedAndEndsInASlash) {
     FileSystem files({}, at("data/deeper"));
     EXPECT_EQ(files.writablePath(), at("data/deeper/"));
     EXPECT_TRUE(fs::is_directory(at("data/deeper")));
@@ -79,7 +82,27 @@ TEST_F(FileSystemTest, TheWritableDirectoryIsCreatedAndEndsInASlash) {
     EXPECT_EQ(again.writablePath(), at("data/deeper/"));
 }
 
-TEST_F(FileSystemTest, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) {
+// A folder given relative to the working directory is kept as a whole path, so a path
+// made from the writable one is found as it stands and never prefixed a second time.
+TEST_F(FileSystemThreads, RelativeFoldersAreKeptAsWholePaths) {
+    put("cwd/assets/picture.png", "picture");
+    fs::path before = fs::current_path();
+    fs::current_path(at("cwd"));
+    FileSystem files({"assets", "./assets/../assets"}, "data/../data");
+    fs::current_path(before);
+
+    EXPECT_EQ(files.writablePath(), at("cwd/data/"));
+    EXPECT_EQ(files.assetRoots(), (std::vector<std::string>{at("cwd/assets/"), at("cwd/assets/")}));
+    EXPECT_TRUE(fs::is_directory(at("cwd/data")));
+    std::string saved = files.writablePath() + "saved.txt";
+    ASSERT_TRUE(files.writeAtomically(saved, std::string("kept")));
+    EXPECT_EQ(files.fullPath(saved), at("cwd/data/saved.txt"));
+    EXPECT_EQ(files.readText(saved), "kept") << "from another working directory too";
+    EXPECT_EQ(files.readText("saved.txt"), "kept");
+    EXPECT_EQ(files.readText("picture.png"), "picture");
+}
+
+TEST_F(FileSystemThreads, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) {
     FileSystem files({}, at("w"));
     std::string target = files.writablePath() + "report.bin";
     ASSERT_TRUE(files.writeAtomically(target, std::string("a longer first version")));
@@ -97,9 +120,28 @@ TEST_F(FileSystemTest, AtomicWritesReplaceTheContentAndLeaveNoTemporaryFile) {
     EXPECT_EQ(namesIn(at("w")), std::vector<std::string>{"report.bin"});
 }
 
+// A writer that dies leaves its temporary file behind; the next write of the same file clears
+// it away (with SQLite's companions), but never one that a live writer still holds.
+TEST_F(FileSystemThreads, TemporariesLeftByADeadWriterAreClearedByTheNext) {
+    FileSystem files({}, at("w"));
+    const std::string target = files.writablePath() + "report.bin";
+    for (const char* left : {"report.bin.tmp-dead01", "report.bin.tmp-dead01-wal", "report.bin.tmp-gone02-shm"})
+        put(std::string("w/") + left, "left behind");
+    put("w/report.bin.tmp-live03", "being written");
+    put("w/other.bin.tmp-dead04", "another file's");
+    int held = ::open(at("w/report.bin.tmp-live03").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(files.writeAtomically(target, std::string("whole")));
+    ::close(held);
+    EXPECT_EQ(namesIn(at("w")),
+              (std::vector<std::string>{"other.bin.tmp-dead04", "report.bin", "report.bin.tmp-live03"}));
+}
+
 // Two threads replace one file over and over while a third reads it: every read sees one
 // whole version, and every write succeeds.
-TEST_F(FileSystemTest, ConcurrentAtomicWritesNeverMix) {
+TEST_F(FileSystemThreads, ConcurrentAtomicWritesNeverMix) {
     FileSystem files({}, at("w"));
     std::string target = files.writablePath() + "shared.bin";
     constexpr std::size_t size = std::size_t{256} * 1024;
@@ -132,7 +174,7 @@ TEST_F(FileSystemTest, ConcurrentAtomicWritesNeverMix) {
     EXPECT_EQ(namesIn(at("w")), std::vector<std::string>{"shared.bin"});
 }
 
-TEST_F(FileSystemTest, CreateDirectoryMakesEveryParent) {
+TEST_F(FileSystemThreads, CreateDirectoryMakesEveryParent) {
     FileSystem files({}, "");
     EXPECT_TRUE(files.createDirectory(at("a/b/c")));
     EXPECT_TRUE(fs::is_directory(at("a/b/c")));

@@ -46,9 +46,9 @@ void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientThreads : public ::testing::Test {
 protected:
-    HttpClientTest() { EXPECT_TRUE(server.listening()); }
+    HttpClientThreads() { EXPECT_TRUE(server.listening()); }
 
     static HttpOptions quickOptions() {
         HttpOptions options;
@@ -91,7 +91,7 @@ protected:
     bool inFrame = false;
 };
 
-TEST_F(HttpClientTest, DeliversTheBodyOnTheMainThreadDuringAFrame) {
+TEST_F(HttpClientThreads, DeliversTheBodyOnTheMainThreadDuringAFrame) {
     server.route("/hello", {200, "hello, world"});
     HttpClient client(queue, quickOptions());
     std::optional<HttpResponse> response;
@@ -112,7 +112,7 @@ TEST_F(HttpClientTest, DeliversTheBodyOnTheMainThreadDuringAFrame) {
     EXPECT_TRUE(calledInFrame) << "completions run inside the main queue, not on the worker";
 }
 
-TEST_F(HttpClientTest, ReusesTheConnectionForTheNextRequest) {
+TEST_F(HttpClientThreads, ReusesTheConnectionForTheNextRequest) {
     server.route("/a", {200, "first"});
     server.route("/b", {200, "second"});
     HttpClient client(queue, quickOptions());
@@ -128,7 +128,7 @@ TEST_F(HttpClientTest, ReusesTheConnectionForTheNextRequest) {
     EXPECT_EQ(server.connections(), 1);
 }
 
-TEST_F(HttpClientTest, BadAnswersAreFailuresWithTheirStatusAndALogLine) {
+TEST_F(HttpClientThreads, BadAnswersAreFailuresWithTheirStatusAndALogLine) {
     struct Case {
         const char* name;
         std::optional<Route> route;  // none: a port that refuses
@@ -171,7 +171,7 @@ TEST_F(HttpClientTest, BadAnswersAreFailuresWithTheirStatusAndALogLine) {
     }
 }
 
-TEST_F(HttpClientTest, LogLinesLeaveTheQueryOut) {
+TEST_F(HttpClientThreads, LogLinesLeaveTheQueryOut) {
     server.route("/report", {500, "no"});
     HttpClient client(queue, quickOptions());
     bool done = false;
@@ -183,7 +183,47 @@ TEST_F(HttpClientTest, LogLinesLeaveTheQueryOut) {
     EXPECT_FALSE(log.mentions("device-1234")) << "the device's identifier stays out of the log";
 }
 
-TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOutWhileFramesRun) {
+// Names that never resolve, or no name at all: refused at once with one line, and never looked
+// up. Every connection the client makes goes to the loopback server, standing in for a
+// resolver that would answer any name, so a request that got through would show there.
+TEST_F(HttpClientThreads, AUrlWithNoHostOrAnInvalidHostIsRefusedWithoutALookup) {
+    server.routePrefix("/", {200, "answered"});
+    HttpOptions options = quickOptions();
+    options.connectEverythingTo = server.url("").substr(std::string("http://").size());
+    HttpClient client(queue, options);
+    struct Case {
+        std::string url;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"", "not a URL"},
+        {"online-config.plist", "not a URL"},
+        {"http:///online-config.plist", "no host"},
+        {"http://reports.tellosaur.invalid/tellosaur01/rewarded_ad_status?udid=device-1",
+         "reports.tellosaur.invalid never resolves"},
+        {"https://IMAGES.Tellosaur.INVALID./plist/online-config.plist", "images.tellosaur.invalid never resolves"},
+        {"http://invalid:8080/x", "invalid never resolves"},
+    };
+    auto never = [](const std::string&) { ADD_FAILURE() << "callback of a refused download"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        log.clear();
+        EXPECT_FALSE(client.get(c.url, [](const HttpResponse&) { ADD_FAILURE() << "completion of a refused GET"; }));
+        EXPECT_FALSE(client.download(c.url, "/nonexistent-folder/", "online-config.plist", never, never));
+        EXPECT_EQ(log.lines(),
+                  (std::vector<std::string>{"HttpClient: GET " + urlForLog(c.url) + " refused: " + c.reason,
+                                            "HttpClient: download of " + urlForLog(c.url) + " refused: " + c.reason}));
+    }
+    // A name that would resolve goes through, to the stand-in server.
+    std::optional<HttpResponse> response;
+    ASSERT_TRUE(client.get("http://tellosaur.example/x", [&](const HttpResponse& r) { response = r; }));
+    runFramesUntil([&] { return response.has_value(); });
+    ASSERT_TRUE(response);
+    EXPECT_TRUE(response->succeeded()) << response->error;
+    EXPECT_EQ(server.targets(), std::vector<std::string>{"/x"}) << "only the request with a host left";
+}
+
+TEST_F(HttpClientThreads, AServerThatNeverAnswersTimesOutWhileFramesRun) {
     server.route("/hang", {200, "", Reply::Hang});
     HttpOptions options = quickOptions();
     options.totalTimeout = 0.3;
@@ -199,7 +239,7 @@ TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOutWhileFramesRun) {
     EXPECT_TRUE(log.mentions("HttpClient: GET " + server.url("/hang") + " failed"));
 }
 
-TEST_F(HttpClientTest, AFullQueueRefusesTheNextRequest) {
+TEST_F(HttpClientThreads, AFullQueueRefusesTheNextRequest) {
     server.route("/hang", {200, "", Reply::Hang});
     HttpOptions options = patientOptions();
     options.maxQueued = 2;
@@ -214,7 +254,7 @@ TEST_F(HttpClientTest, AFullQueueRefusesTheNextRequest) {
     EXPECT_TRUE(log.mentions("HttpClient: queue full (2 waiting), GET " + server.url("/fourth") + " refused"));
 }
 
-TEST_F(HttpClientTest, ShutDownStopsAHangingRequestQuicklyAndDropsTheRest) {
+TEST_F(HttpClientThreads, ShutDownStopsAHangingRequestQuicklyAndDropsTheRest) {
     server.route("/hang", {200, "", Reply::Hang});
     for (bool byDestructor : {false, true}) {
         SCOPED_TRACE(byDestructor ? "destructor" : "shutDown");
@@ -244,7 +284,7 @@ TEST_F(HttpClientTest, ShutDownStopsAHangingRequestQuicklyAndDropsTheRest) {
     }
 }
 
-TEST_F(HttpClientTest, ACompletionPostedBeforeShutDownDoesNotRun) {
+TEST_F(HttpClientThreads, ACompletionPostedBeforeShutDownDoesNotRun) {
     server.route("/hello", {200, "hello"});
     HttpClient client(queue, quickOptions());
     int calls = 0;
@@ -258,7 +298,7 @@ TEST_F(HttpClientTest, ACompletionPostedBeforeShutDownDoesNotRun) {
     EXPECT_EQ(calls, 0);
 }
 
-class HttpDownloadTest : public HttpClientTest {
+class HttpDownloadThreads : public HttpClientThreads {
 protected:
     struct Outcome {
         int successes = 0;
@@ -288,7 +328,7 @@ protected:
     testing::TemporaryFolder directory{"tello-http"};
 };
 
-TEST_F(HttpDownloadTest, AComplete200IsStoredUnderItsName) {
+TEST_F(HttpDownloadThreads, AComplete200IsStoredUnderItsName) {
     server.route("/online-config.plist", {200, "<plist>new</plist>"});
     HttpClient client(queue, quickOptions());
     for (const char* name : {"online-config.plist", "icons/logo.png"}) {
@@ -307,7 +347,7 @@ TEST_F(HttpDownloadTest, AComplete200IsStoredUnderItsName) {
     }
 }
 
-TEST_F(HttpDownloadTest, AFailedDownloadLeavesTheFinalNameAsItWasAndNoTemporary) {
+TEST_F(HttpDownloadThreads, AFailedDownloadLeavesTheFinalNameAsItWasAndNoTemporary) {
     struct Case {
         const char* name;
         std::optional<Route> route;  // none: a port that refuses
@@ -347,7 +387,46 @@ TEST_F(HttpDownloadTest, AFailedDownloadLeavesTheFinalNameAsItWasAndNoTemporary)
     }
 }
 
-TEST_F(HttpDownloadTest, RefusesNamesThatLeaveTheDirectory) {
+// Links an attacker placed in the data folder: at the name a temporary file would take, at the
+// final name, and as the folder the file goes into. None is written through; the file outside
+// stays as it was.
+TEST_F(HttpDownloadThreads, LinksInTheDataFolderAreNeverWrittenThrough) {
+    server.route("/online-config.plist", {200, "<plist>new</plist>"});
+    HttpClient client(queue, quickOptions());
+    testing::TemporaryFolder outside{"tello-outside"};
+    struct Case {
+        const char* name;
+        const char* link;    // made in the data folder
+        const char* target;  // what the link points at, outside
+        const char* fileName;
+        bool stored;  // the download takes its name (beside the link, or in its place)
+    };
+    const Case cases[] = {
+        {"temporary name", "online-config.plist.download", "victim", "online-config.plist", true},
+        {"final name", "online-config.plist", "victim", "online-config.plist", true},
+        {"folder", "icons", "", "icons/online-config.plist", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(outside.at("victim"), "precious");
+        fs::create_symlink(outside.at(c.target), directory.at(c.link));
+
+        Outcome outcome = downloadAndWait(client, server.url("/online-config.plist"), c.fileName);
+
+        EXPECT_EQ(readFile(outside.at("victim")), "precious");
+        EXPECT_EQ(outside.files(), std::vector<std::string>{"victim"}) << "nothing new outside";
+        EXPECT_EQ(outcome.successes, c.stored ? 1 : 0);
+        EXPECT_EQ(outcome.failures, c.stored ? 0 : 1);
+        if (c.stored) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(directory.at(c.fileName))));
+            EXPECT_EQ(readFile(directory.at(c.fileName)), "<plist>new</plist>");
+        }
+        fs::remove_all(directory.path());
+        fs::create_directories(directory.path());
+    }
+}
+
+TEST_F(HttpDownloadThreads, RefusesNamesThatLeaveTheDirectory) {
     server.route("/file", {200, "data"});
     HttpClient client(queue, quickOptions());
     auto never = [](const std::string&) { ADD_FAILURE() << "callback of a refused download"; };

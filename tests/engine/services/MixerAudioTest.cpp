@@ -122,6 +122,20 @@ TEST_F(MixerAudioTest, MusicLoopsOrEndsAndFollowsPauseAndResume) {
     EXPECT_EQ(audio.musicPath(), "");
 }
 
+TEST_F(MixerAudioTest, CuedMusicWaitsPausedUntilResumed) {
+    MixerAudio audio(*files);
+    ASSERT_TRUE(audio.hasDevice());
+    audio.cueMusic("Sound/theme.mp3", true);
+    EXPECT_EQ(audio.musicPath(), "Sound/theme.mp3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.resumeMusic();
+    EXPECT_TRUE(audio.isMusicPlaying());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(audio.isMusicPlaying()) << "it loops once started";
+    audio.stopMusic();
+}
+
 TEST_F(MixerAudioTest, EffectsSoundAtGainTimesVolumeAndPauseResumeAndStop) {
     MixerAudio audio(*files);
     ASSERT_TRUE(audio.hasDevice());

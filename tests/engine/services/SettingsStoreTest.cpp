@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsStoreTest : public ::testing::Test {
+class SettingsStoreThreads : public ::testing::Test {
 protected:
     // Files in the directory whose name starts with `prefix`.
     std::vector<std::string> filesStartingWith(const std::string& prefix) const {
@@ -64,7 +64,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-TEST_F(SettingsStoreTest, EveryTypeRoundTripsThroughTheFile) {
+TEST_F(SettingsStoreThreads, EveryTypeRoundTripsThroughTheFile) {
     const std::string hostileKey = "it's \"quoted\"; DROP TABLE settings; --";
     constexpr char raw[] = "Ünïcode ✓ with a NUL \0 inside";
     const std::string text(raw, sizeof raw - 1);
@@ -114,7 +114,7 @@ TEST_F(SettingsStoreTest, EveryTypeRoundTripsThroughTheFile) {
     EXPECT_EQ(SettingsStore::open(path_)->snapshot()["intMax"], Value("now text"));
 }
 
-TEST_F(SettingsStoreTest, KeysNeverWrittenReadAsTheFallback) {
+TEST_F(SettingsStoreThreads, KeysNeverWrittenReadAsTheFallback) {
     auto store = SettingsStore::open(path_);
     store->setInt("other", 1);
     EXPECT_EQ(store->getInt("absent", -7), -7);
@@ -128,7 +128,7 @@ TEST_F(SettingsStoreTest, KeysNeverWrittenReadAsTheFallback) {
     EXPECT_EQ(store->snapshot().count("absent"), 0u);
 }
 
-TEST_F(SettingsStoreTest, GettersConvertValuesWrittenAsAnotherType) {
+TEST_F(SettingsStoreThreads, GettersConvertValuesWrittenAsAnotherType) {
     // An absent expectation means the getter gives its fallback.
     struct Case {
         std::string key;
@@ -191,7 +191,7 @@ TEST_F(SettingsStoreTest, GettersConvertValuesWrittenAsAnotherType) {
 
 // A write lives in memory until a flush (or the store's orderly close); a process killed
 // before either loses it, and a second connection never sees it.
-TEST_F(SettingsStoreTest, OnlyFlushedWritesReachTheDisk) {
+TEST_F(SettingsStoreThreads, OnlyFlushedWritesReachTheDisk) {
     auto first = SettingsStore::open(path_);
     first->setInt("flushed", 1);
     ASSERT_TRUE(first->flush());
@@ -224,7 +224,7 @@ TEST_F(SettingsStoreTest, OnlyFlushedWritesReachTheDisk) {
     EXPECT_EQ(after->getInt("pending"), 20) << "the write after the last flush died with the process";
 }
 
-TEST_F(SettingsStoreTest, FilesThatAreNotStoresAreMovedAsideForAFreshOne) {
+TEST_F(SettingsStoreThreads, FilesThatAreNotStoresAreMovedAsideForAFreshOne) {
     // A valid store with enough keys to span several pages, then one page overwritten.
     auto damagedStore = [](const std::string& path) {
         {
@@ -287,8 +287,66 @@ TEST_F(SettingsStoreTest, FilesThatAreNotStoresAreMovedAsideForAFreshOne) {
     }
 }
 
+// A store, or its log, that is a link (to a store outside the folder) would have every write
+// go there: it is set aside like a damaged file, and a fresh store made in its place.
+TEST_F(SettingsStoreThreads, ALinkedStoreIsSetAsideNotWrittenThrough) {
+    testing::TemporaryFolder outside{"tello-outside"};
+    const std::string victim = outside.at("victim.db");
+    for (const char* linked : {"settings.db", "settings.db-wal"}) {
+        SCOPED_TRACE(linked);
+        fs::remove_all(folder_.path());
+        fs::create_directories(folder_.path());
+        {
+            auto store = SettingsStore::open(path_);
+            store->setInt("level", 3);
+            ASSERT_TRUE(store->flush());
+        }
+        fs::remove(victim);
+        {
+            auto store = SettingsStore::open(victim);
+            store->setInt("theirs", 1);
+            ASSERT_TRUE(store->flush());
+        }
+        if (std::string(linked) == "settings.db") fs::remove(path_);
+        fs::create_symlink(std::string(linked) == "settings.db" ? victim : victim + "-wal", folder_.at(linked));
+        const std::string before = readFile(victim);
+
+        LogCapture capture;
+        {
+            auto store = SettingsStore::open(path_);
+            EXPECT_TRUE(capture.mentions("moved aside")) << "no log line";
+            const std::vector<std::string> aside = filesStartingWith("settings.db.broken-");
+            EXPECT_EQ(std::count_if(aside.begin(), aside.end(),
+                                    [](const std::string& name) {
+                                        return std::regex_match(name, std::regex(R"(settings\.db\.broken-\d+)"));
+                                    }),
+                      1)
+                << "the store with its log, under one name";
+            EXPECT_TRUE(static_cast<SqliteSettingsStore&>(*store).isPersistent());
+            EXPECT_EQ(store->getInt("theirs"), 0) << "read through the link";
+            store->setInt("level", 7);
+            EXPECT_TRUE(store->flush());
+        }
+        EXPECT_EQ(readFile(victim), before) << "written through the link";
+        EXPECT_FALSE(fs::exists(victim + "-wal")) << "a log made through the link";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path_)));
+        EXPECT_EQ(SettingsStore::open(path_)->getInt("level"), 7);
+    }
+}
+
+// Two starts at once on an empty folder each build a fresh store under a name of their own: the
+// other one's half-made file is never removed nor shared.
+TEST_F(SettingsStoreThreads, AFreshStoreLeavesAnotherWritersNewFileAlone) {
+    writeFile(path_ + ".new", "another writer's file, half made");
+    auto store = SettingsStore::open(path_);
+    EXPECT_TRUE(static_cast<SqliteSettingsStore&>(*store).isPersistent());
+    EXPECT_EQ(readFile(path_ + ".new"), "another writer's file, half made");
+    store->setInt("level", 2);
+    EXPECT_TRUE(store->flush());
+}
+
 // Enough commits that the log is copied back on the worker while the writer goes on.
-TEST_F(SettingsStoreTest, ManyFlushesInARowAllLand) {
+TEST_F(SettingsStoreThreads, ManyFlushesInARowAllLand) {
     {
         auto store = SettingsStore::open(path_);
         for (int i = 1; i <= 2500; ++i) {
@@ -302,7 +360,7 @@ TEST_F(SettingsStoreTest, ManyFlushesInARowAllLand) {
     EXPECT_EQ(reopened->getString("text"), "step 2500");
 }
 
-TEST_F(SettingsStoreTest, AStoreLockedByAnotherConnectionIsLeftInPlace) {
+TEST_F(SettingsStoreThreads, AStoreLockedByAnotherConnectionIsLeftInPlace) {
     {
         auto store = SettingsStore::open(path_);
         store->setInt("coins", 40);
@@ -327,7 +385,7 @@ TEST_F(SettingsStoreTest, AStoreLockedByAnotherConnectionIsLeftInPlace) {
     EXPECT_EQ(SettingsStore::open(path_)->getInt("coins"), 40);
 }
 
-TEST_F(SettingsStoreTest, RowsOfAnUnknownTypeAreSkipped) {
+TEST_F(SettingsStoreThreads, RowsOfAnUnknownTypeAreSkipped) {
     {
         auto store = SettingsStore::open(path_);
         store->setInt("kept", 3);
@@ -341,7 +399,7 @@ TEST_F(SettingsStoreTest, RowsOfAnUnknownTypeAreSkipped) {
     EXPECT_TRUE(filesStartingWith("settings.db.broken-").empty());
 }
 
-TEST_F(SettingsStoreTest, WithoutAUsableFileTheValuesStayInMemory) {
+TEST_F(SettingsStoreThreads, WithoutAUsableFileTheValuesStayInMemory) {
     LogCapture capture;
     auto store = SettingsStore::open(folder_.at("missing/folder/settings.db"));
     EXPECT_TRUE(capture.mentions("in memory only"));
@@ -352,7 +410,7 @@ TEST_F(SettingsStoreTest, WithoutAUsableFileTheValuesStayInMemory) {
 
 // A child process writes an increasing counter to several keys, one flush per step, and is
 // killed at a random moment; each time the store must open and hold one whole step.
-TEST_F(SettingsStoreTest, AWriterKilledAtAnyMomentLeavesAWholeStep) {
+TEST_F(SettingsStoreThreads, AWriterKilledAtAnyMomentLeavesAWholeStep) {
     const std::vector<std::string> counterKeys{"counterA", "counterB", "counterC"};
     auto textOf = [](int n) { return std::string(1500, static_cast<char>('a' + n % 26)) + std::to_string(n); };
     auto writer = [&](int report) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/ads/AdsFixture.h"
 #include "game/ads/AdsManager.h"
@@ -130,9 +131,9 @@ TEST(SiblingGames, EveryRowHasItsLogoAndSoundInTheAssetManifest) {
     }
 }
 
-class CatalogueManager : public adstest::AdsTest {};
+class CatalogueManagerThreads : public adstest::AdsTest {};
 
-TEST_F(CatalogueManager, ReadsTheAssetCatalogueAndFetchesAFreshCopy) {
+TEST_F(CatalogueManagerThreads, ReadsTheAssetCatalogueAndFetchesAFreshCopy) {
     server.route("/plist/online-config.plist", {200, "fresh copy"});
     writeCatalogue({"One,com.example.one,one.png,9000000001,loading-one", "Two,com.example.two,two.png,9000000002",
                     "Blank,,blank.png,9000000003"});
@@ -153,7 +154,7 @@ TEST_F(CatalogueManager, ReadsTheAssetCatalogueAndFetchesAFreshCopy) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "fresh copy");
 }
 
-TEST_F(CatalogueManager, AMissingCatalogueGivesAnEmptyList) {
+TEST_F(CatalogueManagerThreads, AMissingCatalogueGivesAnEmptyList) {
     AdsManager* ads = AdsManager::sharedManager();
     ads->init();
     EXPECT_TRUE(ads->adsList.empty());
@@ -211,25 +212,52 @@ struct Recorder : ResourceDownloaderDelegate {
     std::vector<std::string> succeeded, failed;
 };
 
-class Downloads : public adstest::AdsTest {};
+class DownloadThreads : public adstest::AdsTest {};
 
-TEST_F(Downloads, TheUrlSplitsAtItsLastSlashOrBackslash) {
+// The file name is the last segment of the URL's path: a query or fragment never reaches it,
+// and a segment that is no safe file name gives none (the download is then refused).
+TEST_F(DownloadThreads, TheUrlSplitsAtItsPathsLastSlashOrBackslash) {
     struct Case {
         const char* url;
         const char* base;
         const char* name;
     };
-    const Case cases[] = {{"http://h/a/b/file.plist", "http://h/a/b/", "file.plist"},
-                          {"http://h/a\\file.plist", "http://h/a\\", "file.plist"},
-                          {"file.plist", "", "file.plist"},
-                          {"http://h/dir/", "http://h/dir/", ""}};
+    const Case cases[] = {
+        {"http://h/a/b/file.plist", "http://h/a/b/", "file.plist"},
+        {"http://h/a\\file.plist", "http://h/a\\", "file.plist"},
+        {"file.plist", "", "file.plist"},
+        {"http://h/dir/", "http://h/dir/", ""},
+        {"http://h/a/online-config.plist?udid=secret-7&next=x/y.png", "http://h/a/", "online-config.plist"},
+        {"http://h/a/file.plist#part/two", "http://h/a/", "file.plist"},
+        {"http://h/a/?online-config.plist", "http://h/a/", ""},
+        {"http://h/a/..", "http://h/a/", ""},
+        {"http://h/a/bad\nname.plist", "http://h/a/", ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(ResourceDownloader::baseUrlOf(c.url), c.base) << c.url;
         EXPECT_EQ(ResourceDownloader::fileNameOf(c.url), c.name) << c.url;
     }
 }
 
-TEST_F(Downloads, ACompleteAnswerIsStoredAndReportedByName) {
+TEST_F(DownloadThreads, AQueryInTheUrlStaysOutOfTheFileNameAndTheLog) {
+    server.routePrefix("/plist/online-config.plist?", {200, "<plist/>"});
+    Recorder recorder;
+    engine::LogCapture capture;
+    auto downloader = ResourceDownloader::create(server.url("/plist/online-config.plist?udid=secret-7"));
+    downloader->delegate = &recorder;
+    ASSERT_TRUE(runUntil([&] { return !recorder.succeeded.empty() || !recorder.failed.empty(); }));
+    EXPECT_EQ(recorder.succeeded, (std::vector<std::string>{"online-config.plist"}));
+    EXPECT_TRUE(std::filesystem::exists(writableDir + "online-config.plist"));
+
+    downloader = ResourceDownloader::create(server.url("/plist/?udid=secret-7&f=online-config.plist"));
+    downloader->delegate = &recorder;
+    ASSERT_TRUE(runUntil([&] { return !recorder.failed.empty(); }));
+    EXPECT_TRUE(capture.mentions("refused: bad file name")) << "a URL that names no file";
+    for (const std::string& line : capture.lines()) EXPECT_EQ(line.find("secret-7"), std::string::npos) << line;
+    for (const auto& entry : std::filesystem::directory_iterator(writableDir))
+        EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos) << entry.path();
+}
+
+TEST_F(DownloadThreads, ACompleteAnswerIsStoredAndReportedByName) {
     server.route("/plist/online-config.plist", {200, "<plist/>"});
     Recorder recorder;
     auto downloader = ResourceDownloader::create(server.url("/plist/online-config.plist"));
@@ -240,7 +268,7 @@ TEST_F(Downloads, ACompleteAnswerIsStoredAndReportedByName) {
     EXPECT_TRUE(std::filesystem::exists(writableDir + "online-config.plist"));
 }
 
-TEST_F(Downloads, AFailedAnswerLeavesNoFileAndIsReported) {
+TEST_F(DownloadThreads, AFailedAnswerLeavesNoFileAndIsReported) {
     server.route("/plist/online-config.plist", {500, "broken"});
     Recorder recorder;
     auto downloader = ResourceDownloader::create(server.url("/plist/online-config.plist"));
@@ -251,7 +279,7 @@ TEST_F(Downloads, AFailedAnswerLeavesNoFileAndIsReported) {
     EXPECT_FALSE(std::filesystem::exists(writableDir + "online-config.plist"));
 }
 
-TEST_F(Downloads, WithoutAnHttpClientTheDownloadFailsLater) {
+TEST_F(DownloadThreads, WithoutAnHttpClientTheDownloadFailsLater) {
     runtime.http()->shutDown();
     runtime.setHttp(nullptr);
     Recorder recorder;
@@ -263,7 +291,7 @@ TEST_F(Downloads, WithoutAnHttpClientTheDownloadFailsLater) {
     runtime.setHttp(std::make_unique<engine::HttpClient>(runtime.mainQueue()));
 }
 
-TEST_F(Downloads, ADownloaderDroppedBeforeTheAnswerReportsNothing) {
+TEST_F(DownloadThreads, ADownloaderDroppedBeforeTheAnswerReportsNothing) {
     server.route("/plist/online-config.plist", {200, "<plist/>"});
     Recorder recorder;
     auto downloader = ResourceDownloader::create(server.url("/plist/online-config.plist"));

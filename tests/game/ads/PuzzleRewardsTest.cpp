@@ -3,7 +3,6 @@
 // watched ad when an ad is closed early.
 #include <gtest/gtest.h>
 
-#include "game/app/NativeEntryPoints.h"
 #include "game/puzzle/AidsFixture.h"
 
 namespace {
@@ -11,7 +10,6 @@ namespace {
 class PuzzleRewards : public aidstest::AidsTest {
 protected:
     PuzzleRewards() {
-        entrypoints::registerAll();
         GlyphtalePanel::setBombNumber(0);
         GlyphtalePanel::setCoin(10);
         GlyphtalePanel::setAvailableHintNumber(0);

@@ -262,11 +262,9 @@ protected:
     BackKey() {
         useHost({});
         useCatalogue({std::string("Pebble Parade,") + installedGame + ",p.png,9000000001"});
-        runtime.director().setApplication(&app);
-        runtime.director().launch();
+        launch();
         driver.frames(2);
     }
-    ~BackKey() override { runtime.director().setApplication(nullptr); }
 
     QuitPromoPanel* back() {
         driver.keyReleased(engine::keys::back);

@@ -12,7 +12,6 @@
 #include "game/ads/VideoAdsDelegate.h"
 #include "game/ads/VideoAdsManager.h"
 #include "game/app/Constants.h"
-#include "game/app/NativeEntryPoints.h"
 #include "host/desktop/DesktopHost.h"
 
 namespace {
@@ -29,7 +28,6 @@ struct Requester : VideoAdsDelegate {
 class VideoAds : public adstest::AdsTest {
 protected:
     VideoAds() {
-        entrypoints::registerAll();
         // The manager and its controller are made once a process; making them here, with no
         // device id, keeps their first start out of every test's reports.
         app.deviceUuid = "0";
@@ -208,6 +206,52 @@ TEST_F(VideoAds, ARewardThenACloseTellsTheRequesterOnceAndCountsEachClose) {
     EXPECT_EQ(loadedUnits().size(), 3u);
 }
 
+// An interstitial is no rewarded video: watched to its end on either network, it pays its
+// requester nothing, and the manager, which hears nothing of its end, loads nothing after it.
+TEST_F(VideoAds, AnInterstitialWatchedToItsEndPaysNothing) {
+    for (const char* order : {"401", "301"}) {
+        SCOPED_TRACE(order);
+        start(order);
+        driver.seconds(1.1);
+        ASSERT_TRUE(manager->isVideoAdsAvailable());
+        Requester requester;
+        show(requester);
+        ASSERT_TRUE(desktopHost->isAdShowing());
+        driver.seconds(4);
+        EXPECT_FALSE(desktopHost->isAdShowing());
+        EXPECT_TRUE(requester.told.empty());
+        EXPECT_FALSE(settings().getBool(storeKeys::isAdWatchCompleted, true));
+        EXPECT_EQ(settings().getInt(storeKeys::videoAdsImpression), 0);
+        EXPECT_EQ(loadedUnits().size(), 1u);
+    }
+}
+
+// The counters are read back through a second connection right after each step that stores
+// them, with nothing else written in between.
+TEST_F(VideoAds, ItsCountersAreOnDiskAtOnce) {
+    settings().setInt(storeKeys::adCounter, 7);
+    settings().setBool(storeKeys::isAdWatchCompleted, true);
+    settings().flush();
+    start("201", {{AdKind::AdmobRewarded, loads}});
+    driver.seconds(1.1);
+    Requester requester;
+    show(requester);
+    EXPECT_FALSE(settingsOnDisk()->getBool(storeKeys::isAdWatchCompleted, true)) << "a show clears the pending reward";
+
+    ASSERT_TRUE(engine::NativeEntryPoints::shared().invoke("FirebaseManager", "onFireAdMobRewarded",
+                                                           {std::string("unit"), std::string("coins"), 1.0}));
+    driver.frames(1);
+    auto rewarded = settingsOnDisk();
+    EXPECT_TRUE(rewarded->getBool(storeKeys::isAdWatchCompleted));
+    EXPECT_EQ(rewarded->getInt(storeKeys::watchAdRewardAmount), 10);
+    EXPECT_EQ(rewarded->getInt(storeKeys::adCounter), 8);
+
+    ASSERT_TRUE(engine::NativeEntryPoints::shared().invoke("FirebaseManager", "onFireAdmobRewardedVideoAdClosed",
+                                                           {std::string("unit")}));
+    driver.frames(1);
+    EXPECT_EQ(settingsOnDisk()->getInt(storeKeys::videoAdsImpression), 1);
+}
+
 TEST_F(VideoAds, TheRewardIsWorthTenWhateverTheNetworkSays) {
     start("101", {{AdKind::FbRewarded, loads}});
     ASSERT_TRUE(engine::NativeEntryPoints::shared().invoke("FBAudienceNetworkManager", "onRewardedVideoCompleted",
@@ -277,9 +321,10 @@ TEST_F(VideoAds, ARequesterThatIsGoneIsNotCalled) {
 // The reports of one load, one show and one reward, as they reach the server.
 TEST_F(VideoAds, TheLoadShowAndRewardReportsReachTheServerExactly) {
     settings().setInt(storeKeys::numberOfSessionPlayed, 3);
-    settings().setInt(storeKeys::sessionStartTimeStamp, GameApplication::getTime() - 40);
     settings().setInt(storeKeys::adCounter, 7);
     start("201", {{AdKind::AdmobRewarded, loads}});
+    // Over what the host wrote at its start: a session that began 40 s ago.
+    settings().setInt(storeKeys::sessionStartTimeStamp, GameApplication::getTime() - 40);
     driver.seconds(1.1);
     Requester requester;
     show(requester);
@@ -319,12 +364,12 @@ TEST_F(VideoAds, TheLoadShowAndRewardReportsReachTheServerExactly) {
 }
 
 TEST_F(VideoAds, AnAudienceNetworkShowReportsItsOwnClickEvent) {
-    settings().setInt(storeKeys::sessionStartTimeStamp, GameApplication::getTime());
     start("101", {{AdKind::FbRewarded, loads}});
     driver.seconds(1.1);
     Requester requester;
     show(requester);
     settle();
+    // The host wrote the session's start when it started, a second before the show.
     EXPECT_EQ(analytics().back(),
               (engine::HostArgs{std::string("gaeAdsClicked_FBAN"), std::string("0"), std::string("1"), 0}));
     auto shows = targetsUnder("/reports/rewarded_ad_status");
@@ -350,7 +395,7 @@ TEST_F(VideoAds, TheControllersStartCountsARequestAndReportsIt) {
     ZEMANetworking::getInstance()->adRequestCount = 2;
     AdMobController::sharedManager()->init();
     settle();
-    EXPECT_EQ(settings().getInt(storeKeys::adCounter), 5);
+    EXPECT_EQ(settingsOnDisk()->getInt(storeKeys::adCounter), 5);
     EXPECT_EQ(ZEMANetworking::getInstance()->adRequestCount, 3);
     auto sent = targetsUnder("/reports/rewarded_ad_status");
     ASSERT_EQ(sent.size(), 1u);

@@ -27,13 +27,7 @@ TEST(DeviceScale, TheFirstRowWhoseSizesFitGivesTheFactor) {
         EXPECT_FLOAT_EQ(GameApplication::deviceScaleFor(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
 
-class StartUp : public gametest::GameTest {
-protected:
-    void launch() {
-        runtime.director().setApplication(&app);
-        runtime.director().launch();
-    }
-};
+class StartUp : public gametest::GameTest {};
 
 TEST_F(StartUp, SendsTheStartEventToBothTrackers) {
     ZEMAFirebaseManager::sharedManager()->init();
@@ -128,6 +122,38 @@ TEST_F(StartUp, BackgroundStopsTheLoopAndPausesSoundForegroundResumes) {
     EXPECT_TRUE(recorder->isMusicPlaying());
     EXPECT_FALSE(recorder->effectsPaused());
 }
+
+// The player's music and sound choices hold from the start on: the effects volume is set
+// before anything plays, the home screen's music waits paused while music is off, and a
+// return from the background resumes only what is on.
+struct Choices {
+    bool music, sound;
+};
+void PrintTo(const Choices& c, std::ostream* out) { *out << "music " << c.music << " sound " << c.sound; }
+
+class StoredChoices : public StartUp, public ::testing::WithParamInterface<Choices> {};
+
+TEST_P(StoredChoices, HoldFromTheStart) {
+    const Choices c = GetParam();
+    settings().setBool("initForFirstTimeKey", false);
+    settings().setBool("musicEnableKey", c.music);
+    settings().setBool("soundEnableKey", c.sound);
+    engine::RecordingAudio* recorder = recordAudio();
+    launch();
+    EXPECT_EQ(recorder->effectsVolume(), c.sound ? 1.0f : 0.0f) << "before the first frame";
+    driver.frames(3);
+    ASSERT_TRUE(recorder->music()) << "the home screen's music is set";
+    EXPECT_EQ(recorder->music()->path, "Sound/Glyphtale/music-background.mp3");
+    EXPECT_EQ(recorder->isMusicPlaying(), c.music);
+    runtime.director().enterBackground();
+    runtime.director().enterForeground();
+    EXPECT_EQ(recorder->isMusicPlaying(), c.music) << "after the background";
+    EXPECT_EQ(recorder->effectsPaused(), !c.sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(MusicAndSound, StoredChoices,
+                         ::testing::Values(Choices{false, false}, Choices{false, true}, Choices{true, false},
+                                           Choices{true, true}));
 
 TEST(ApplicationWrapper, EveryHostMethodWithItsClassAndSignature) {
     engine::Runtime runtime(engine::testing::headlessOptions());

@@ -1,6 +1,6 @@
-// The pause and settings panels: toggles that show the audio engine's state, sound off and on
-// at exact volumes, vibration stored and music not, Home leaving only the home screen, the
-// level selection over the pause panel, and the panels' layouts.
+// The pause and settings panels: toggles that show the stored choices, sound off and on at
+// exact volumes, vibration, music and sound stored across a restart, Home leaving only the
+// home screen, the level selection over the pause panel, and the panels' layouts.
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -31,31 +31,32 @@ protected:
     }
 };
 
-TEST_F(Overlays, TogglesShowTheAudioStateTakenWhenThePanelIsBuilt) {
+TEST_F(Overlays, TogglesShowTheStoredChoices) {
     struct Case {
-        bool musicPlaying;
-        float volume;
-        const char* music;
-        const char* sound;
+        bool music, sound;
+        const char* musicPicture;
+        const char* soundPicture;
     };
     const Case cases[] = {
-        {true, 1.0f, "btn-music.png", "btn-sound.png"},
-        {false, 0.0f, "btn-music-off.png", "btn-sound-off.png"},
-        {false, 0.3f, "btn-music-off.png", "btn-sound.png"},
+        {true, true, "btn-music.png", "btn-sound.png"},
+        {false, false, "btn-music-off.png", "btn-sound-off.png"},
+        {false, true, "btn-music-off.png", "btn-sound.png"},
     };
     for (const Case& c : cases) {
+        settings().setBool("musicEnableKey", c.music);
+        settings().setBool("soundEnableKey", c.sound);
+        // What the audio engine happens to do does not decide the pictures.
         audio->playMusic("Sound/Glyphtale/music-background.mp3", true);
-        if (!c.musicPlaying) audio->pauseMusic();
-        audio->setEffectsVolume(c.volume);
+        audio->setEffectsVolume(0.3f);
         auto* pause = open<GTPausePanel>();
         auto* setting = open<GTSettingPanel>();
         for (engine::MenuItem* music : {pause->musicButton.get(), setting->musicButton.get()}) {
             ASSERT_NE(music, nullptr);
-            EXPECT_EQ(music->normalPicture(), button + c.music) << c.volume;
+            EXPECT_EQ(music->normalPicture(), button + c.musicPicture) << c.music;
         }
         for (engine::MenuItem* sound : {pause->soundButton.get(), setting->soundButton.get()}) {
             ASSERT_NE(sound, nullptr);
-            EXPECT_EQ(sound->normalPicture(), button + c.sound) << c.volume;
+            EXPECT_EQ(sound->normalPicture(), button + c.soundPicture) << c.sound;
         }
         EXPECT_NE(pause->musicButton->selectedPicture(), pause->musicButton->normalPicture())
             << "the pressed picture shows the other state";
@@ -97,27 +98,35 @@ TEST_F(Overlays, MusicPausesAndResumesFromEitherPanel) {
     }
 }
 
-TEST_F(Overlays, VibrationIsStoredAndMusicIsNot) {
+TEST_F(Overlays, VibrationMusicAndSoundAreStoredAndHoldAfterARestart) {
     audio->playMusic("Sound/Glyphtale/music-background.mp3", true);
     auto* setting = open<GTSettingPanel>();
     EXPECT_EQ(setting->vibrationButton->normalPicture(), button + "mbl-vibrate.png");
-    const engine::ValueMap before = settings().snapshot();
+    engine::LogCapture log;
     tap(setting->musicButton);
     tap(setting->soundButton);
-    EXPECT_EQ(settings().snapshot(), before) << "music and sound leave the store alone";
-
-    engine::LogCapture log;
     tap(setting->vibrationButton);
     EXPECT_TRUE(log.contains("GTPause Vibration Callback"));
     EXPECT_EQ(setting->vibrationButton->normalPicture(), button + "mbl-vibrate-off.png");
+
     // A restart: the store is opened again from its file.
     runtime.setSettings(nullptr);
     runtime.setSettings(engine::SettingsStore::open(writableDir + "settings.sqlite"));
     EXPECT_FALSE(GlyphtalePanel::isVibrateEnabled());
+    EXPECT_FALSE(settings().getBool("musicEnableKey", true));
+    EXPECT_FALSE(settings().getBool("soundEnableKey", true));
     auto* again = open<GTSettingPanel>();
     EXPECT_EQ(again->vibrationButton->normalPicture(), button + "mbl-vibrate-off.png");
+    EXPECT_EQ(again->musicButton->normalPicture(), button + "btn-music-off.png");
+    EXPECT_EQ(again->soundButton->normalPicture(), button + "btn-sound-off.png");
     tap(again->vibrationButton);
+    tap(again->musicButton);
+    tap(again->soundButton);
     EXPECT_TRUE(GlyphtalePanel::isVibrateEnabled());
+    EXPECT_TRUE(settings().getBool("musicEnableKey", false));
+    EXPECT_TRUE(settings().getBool("soundEnableKey", false));
+    EXPECT_TRUE(audio->isMusicPlaying());
+    EXPECT_EQ(audio->effectsVolume(), 1.0f);
 }
 
 TEST_F(Overlays, HomeLeavesExactlyOnePanelTheHomeScreen) {

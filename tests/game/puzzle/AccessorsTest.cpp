@@ -2,6 +2,8 @@
 // follows the stored level, and every write flushed at once.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/services/SettingsStore.h"
 #include "game/GameFixture.h"
 #include "game/puzzle/GlyphtalePanel.h"
@@ -42,17 +44,32 @@ TEST_F(Accessors, TheMaximumReadsTheLevelWhileItWasNeverStored) {
     EXPECT_EQ(GlyphtalePanel::getMaxCompletedLevel(), 4);
 }
 
-TEST_F(Accessors, EveryWriteIsOnDiskAtOnce) {
-    GlyphtalePanel::setCoin(13);
-    GlyphtalePanel::setBombNumber(2);
-    GlyphtalePanel::setVibrate(false);
-    GlyphtalePanel::setInitedForFirstTime(false);
-    // A second store on the same file sees only what was flushed.
-    auto reopened = engine::SettingsStore::open(writableDir + "settings.sqlite");
-    EXPECT_EQ(reopened->getInt("gtTotalCoinKey"), 13);
-    EXPECT_EQ(reopened->getInt("glyphtaleBombNumberKey"), 2);
-    EXPECT_FALSE(reopened->getBool("vibrateEnableKey", true));
-    EXPECT_FALSE(reopened->getBool("initForFirstTimeKey", true));
+// Each writer on its own, read back through a second connection with nothing written after
+// it: a writer that leaves its value unflushed is caught even when the next one would flush it.
+TEST_F(Accessors, EveryWriterPutsItsValueOnDiskAtOnce) {
+    struct Case {
+        const char* key;
+        std::function<void()> write;
+        int stored;  // bools read as 0 or 1
+    };
+    const Case cases[] = {
+        {"gtTotalCoinKey", [] { GlyphtalePanel::setCoin(13); }, 13},
+        {"gtAvailHintKey", [] { GlyphtalePanel::setAvailableHintNumber(4); }, 4},
+        {"glyphtaleBombNumberKey", [] { GlyphtalePanel::setBombNumber(2); }, 2},
+        {"glyphtaleLevelKey", [] { GlyphtalePanel::setLevel(7); }, 7},
+        {"GTMaxCompletedLevelKey", [] { GlyphtalePanel::setMaxCompletedLevel(9); }, 9},
+        {"hueBladeLevelFailedKey", [] { GlyphtalePanel::setContinuousWinNo(3); }, 3},
+        {"glyphtaleIsBombUsed", [] { GlyphtalePanel::setBombUsed(true); }, 1},
+        {"initForFirstTimeKey", [] { GlyphtalePanel::setInitedForFirstTime(false); }, 0},
+        {"vibrateEnableKey", [] { GlyphtalePanel::setVibrate(false); }, 0},
+        {"howToPlayTutorialKey", [] { GlyphtalePanel::setHowToPlayTutorialEnabled(false); }, 0},
+        {"blowUpUnusefulLetterKey", [] { GlyphtalePanel::setBlowUnusefulLetter(false); }, 0},
+        {"useBombKey", [] { GlyphtalePanel::setBombTutorialEnabled(false); }, 0},
+    };
+    for (const Case& c : cases) {
+        c.write();
+        EXPECT_EQ(settingsOnDisk()->getInt(c.key, -1), c.stored) << c.key;
+    }
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ TEST_F(AidsTest, ABombBlowsUpTheSurplusTilesAtHomeOncePerLevel) {
         {2, 0, true, 1, 0, false},      // free: one bomb fewer, not two
         {1, 100, true, 0, 100, false},  // the second press does not pay for another
         {0, 65, true, 0, 5, false},     // paid
+        {0, 60, true, 0, 0, false},     // exactly the price
         {0, 59, false, 0, 59, true},    // too poor: the coin video is offered, once
     };
     for (const Case& c : cases) {
@@ -92,6 +93,67 @@ TEST_F(AidsTest, ABombBlowsUpTheSurplusTilesAtHomeOncePerLevel) {
                           "class=MenuItem image=Images/Glyphtale/Button/btn-coinViewAd.png"))
                       .size(),
                   c.offersCoinVideo ? 1u : 0u);
+        panel->removeFromParent();
+        driver.frames(1);
+    }
+}
+
+TEST_F(AidsTest, TheBombsAttentionOffersTheCoinVideoBelowTheBombsPriceOnly) {
+    GlyphtalePanel::setBombNumber(1);
+    for (int coins = 0; coins <= 60; ++coins) {
+        SCOPED_TRACE("coins " + std::to_string(coins));
+        GlyphtalePanel::setCoin(coins);
+        GlyphtalePanel* panel = openPanel(surplusLevel);
+        ASSERT_FALSE(panel->coinVideoMenu);
+        panel->loadBombAnimation();
+        EXPECT_EQ(static_cast<bool>(panel->coinVideoMenu), coins < 60);
+    }
+}
+
+// Day 9 (OUYB): BUY blows up the surplus B by itself; the bomb then has nothing to do. Nor has
+// it when every surplus tile stands on a box (S and T of SAXET).
+TEST_F(AidsTest, ABombWithNothingLeftToBlowUpIsNeitherSpentNorPaidFor) {
+    struct Case {
+        const char* name;
+        int levelIndex;
+        const char* first;  // formed (and judged) before the bomb, or only placed
+        bool judged;
+        int freeBombs, coins;
+    };
+    const Case cases[] = {
+        {"free bomb after BUY", 9, "BUY", true, 1, 0},
+        {"paid bomb after BUY", 9, "BUY", true, 0, 100},
+        {"free bomb, surplus tiles on boxes", surplusLevel, "ST", false, 1, 0},
+    };
+    std::vector<gametest::LevelRow> levels = aidstest::aidsLevels();
+    levels.push_back({"OUYB", "YOU", 0, "BUY,BOY", ""});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useLevels(levels);
+        GlyphtalePanel::setBombNumber(c.freeBombs);
+        GlyphtalePanel::setCoin(c.coins);
+        GlyphtalePanel* panel = openPanel(c.levelIndex);
+        engine::MenuItem* bomb = panel->bombButton.get();
+        ASSERT_NE(bomb, nullptr);
+        const std::string label = bomb->childByTag(1111)->text();
+        form(panel, c.first);
+        driver.seconds(1);
+        const std::vector<char> before = lettersInPlay(panel);
+        const int coins = GlyphtalePanel::getCoin();  // BUY earned one
+        const std::size_t effectsBefore = audio->effects().size();
+
+        press(bomb);
+        driver.seconds(0.5);
+        EXPECT_EQ(GlyphtalePanel::getBombNumber(), c.freeBombs);
+        EXPECT_EQ(GlyphtalePanel::getCoin(), coins);
+        EXPECT_FALSE(GlyphtalePanel::isBombUsed()) << "a later bomb in the level still works";
+        EXPECT_EQ(bomb->childByTag(1111)->text(), label);
+        EXPECT_EQ(showsPrice(bomb), c.freeBombs == 0);
+        for (std::size_t i = effectsBefore; i < audio->effects().size(); ++i)
+            EXPECT_NE(audio->effects()[i].path, "Sound/Glyphtale/word-bomb.mp3");
+        EXPECT_EQ(lettersInPlay(panel), before);
+        EXPECT_FLOAT_EQ(bomb->scale(), puzzletest::deviceScale * 0.6f) << "only the press pulse, and back";
+        if (!c.judged) EXPECT_EQ(panel->formWord(), "ST");
         panel->removeFromParent();
         driver.frames(1);
     }

@@ -1,7 +1,10 @@
-// Tiles and answer boxes: their pictures, the squares behind a tile, the blinking line, and
-// placing and removing letters with the cursor.
+// Tiles and answer boxes: their pictures, the squares behind a tile, the blinking line,
+// placing and removing letters with the cursor, and a tile's explosion.
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/services/PropertyList.h"
 #include "game/puzzle/PuzzleFixture.h"
 
 namespace {
@@ -203,6 +206,42 @@ TEST_F(Tiles, AHintWiggleEndsUpright) {
     driver.seconds(0.7);
     EXPECT_FLOAT_EQ(t->rotation(), 0);
     EXPECT_FLOAT_EQ(t->scale(), deviceScale);
+}
+
+// A sheet of the explosion's frames, side by side, as the asset pack lays them out.
+TEST_F(Tiles, AnExplosionPlaysEveryFrameOfItsSheetAndLogsNoneMissing) {
+    const std::vector<std::string>& names = Letter::blastFrameNames();
+    engine::ValueMap frames;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        engine::ValueMap frame;
+        frame["frame"] = "{{" + std::to_string(i * 40) + ",0},{40,40}}";
+        frames[names[i]] = frame;
+    }
+    engine::ValueMap sheet;
+    sheet["frames"] = frames;
+    const engine::Bytes list = engine::serializePropertyList(sheet);
+    writeAsset(Letter::blastSheet(), std::string(list.begin(), list.end()));
+    writeAsset("Images/Glyphtale/WordBlast/WordBlast.png", png(40 * static_cast<int>(names.size()), 40));
+
+    engine::LogCapture capture;
+    for (int explosion = 0; explosion < 2; ++explosion) {
+        Letter* t = Letter::create('T', true);
+        scene->addChild(t);
+        t->removeUnusefulLetterWithAction();
+        engine::Sprite* blast = nullptr;
+        for (engine::Node* child : scene->children())
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(child); sprite && sprite->frame()) blast = sprite;
+        ASSERT_NE(blast, nullptr);
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            driver.frames(1);
+            shown.push_back(blast->frame() ? blast->frame()->name : "");
+            driver.seconds(0.125 - 1.0 / 60);
+        }
+        EXPECT_EQ(shown, names) << "explosion " << explosion;
+        driver.seconds(0.5);
+    }
+    EXPECT_FALSE(capture.mentions("Sprite frame not found"));
 }
 
 }  // namespace

@@ -56,12 +56,37 @@ TEST_F(LevelEntries, OtherWordsSplitAtCommasOrNone) {
 }
 
 TEST_F(LevelEntries, TheBuiltInListHasItsTwentyFiveLevels) {
+    struct Row {
+        std::size_t index;
+        std::vector<char> letters;
+        std::string finalWord;
+        std::vector<bool> removable;
+        std::vector<char> start;
+        std::vector<std::string> otherWords;
+    };
+    const bool o = false, x = true;  // x: removable
+    const Row rows[] = {
+        {0, {'L', 'A', 'N', 'D'}, "LAND", {o, o, o, o}, {}, {}},
+        {2, {'E', 'T', 'G', 'G'}, "EGG", {o, x, o, o}, {}, {"GET", "EGG"}},  // lists its final word too
+        {9, {'H', 'I', 'T', 'N', 'K'}, "THINK", {o, o, o, o, o}, {'T'}, {}},
+        {13, {'E', 'X', 'A', 'T'}, "AXE", {o, o, o, x}, {}, {"TAX", "EAT", "TEA", "ATE"}},
+        {24,
+         {'N', 'W', 'M', 'I', 'E', 'T', 'U', 'R'},
+         "WINE",
+         {o, o, x, o, o, x, x, x},
+         {},
+         {"TURN", "MINE", "TERM", "MINT", "TIME"}},
+    };
     panel->inittiateLevelWords();
     ASSERT_EQ(panel->letterLists.size(), 25u);
-    EXPECT_EQ(panel->finalWordLists[2].front(), "EGG");
-    EXPECT_EQ(panel->otherWordLists[2], (std::vector<std::string>{"GET", "EGG"})) << "it lists its final word too";
-    EXPECT_EQ(panel->startLetterLists[9], std::vector<char>{'T'});
-    EXPECT_EQ(panel->otherWordLists[24], (std::vector<std::string>{"TURN", "MINE", "TERM", "MINT", "TIME"}));
+    for (const Row& row : rows) {
+        SCOPED_TRACE("level " + std::to_string(row.index));
+        EXPECT_EQ(panel->letterLists.at(row.index), row.letters);
+        EXPECT_EQ(panel->finalWordLists.at(row.index), std::vector<std::string>{row.finalWord});
+        EXPECT_EQ(panel->removableLists.at(row.index), row.removable);
+        EXPECT_EQ(panel->startLetterLists.at(row.index), row.start);
+        EXPECT_EQ(panel->otherWordLists.at(row.index), row.otherWords);
+    }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "engine/core/Log.h"
 #include "engine/scene/ColorLayer.h"
 #include "game/app/GameHud.h"
-#include "game/puzzle/Layout.h"
 #include "game/puzzle/PuzzleFixture.h"
 
 namespace {
@@ -21,6 +20,10 @@ class Puzzle : public puzzletest::PuzzleTest {
 protected:
     std::string foundWords(int levelIndex) const { return gametest::readColumn(databasePath, levelIndex + 1, "c1"); }
     engine::Node* labelWithText(const std::string& text) const { return driver.find("text=\"" + text + "\""); }
+    static void expectAt(const engine::Node* node, engine::Vec2 expected, const std::string& what) {
+        EXPECT_NEAR(node->positionX(), expected.x, 1e-3) << what;
+        EXPECT_NEAR(node->positionY(), expected.y, 1e-3) << what;
+    }
     static bool hasTile(const GlyphtalePanel* panel, const Letter* t) {
         for (const auto& weak : panel->letters)
             if (weak.get() == t) return true;
@@ -30,64 +33,65 @@ protected:
 
 // --- setting up a level ---
 
+// The expected places are written out for a 720 x 1280 panel at s = 1.5: a box is 50 x 54 at
+// s * 1.3 (97.5 x 105.3), a tile 60 x 64 at s * 1.05 (94.5 x 100.8).
 TEST_F(Puzzle, TheAnswerRowHasOneBoxPerLetterCentredWithItsGap) {
     struct Case {
         int level;
-        int boxes;
-        float gap;
+        std::vector<float> x;  // every box at y = 105.3 + 640
     };
-    const Case cases[] = {{3, 3, 10}, {0, 4, 10}, {5, 5, 10}, {6, 7, 2.5f}};
-    const float bw = 50 * s * 1.3f, bh = 54 * s * 1.3f;
+    const Case cases[] = {
+        {3, {247.5f, 360, 472.5f}},                                     // gap 10 s: 15
+        {0, {191.25f, 303.75f, 416.25f, 528.75f}},                      // even: the middle two straddle it
+        {5, {135, 247.5f, 360, 472.5f, 585}},                           // odd: the middle box at it
+        {6, {56.25f, 157.5f, 258.75f, 360, 461.25f, 562.5f, 663.75f}},  // seven: gap 2.5 s
+    };
     for (const Case& c : cases) {
         GlyphtalePanel* panel = openPanel(c.level);
-        ASSERT_EQ(static_cast<int>(panel->boxes.size()), c.boxes) << c.level;
-        EXPECT_EQ(panel->finalWordLength, c.boxes);
-        std::vector<engine::Vec2> expected = layout::answerRow(c.boxes, bw, bh, panelSize, s);
-        float sumX = 0;
-        for (int i = 0; i < c.boxes; ++i) {
-            LetterBox* b = box(panel, static_cast<std::size_t>(i));
-            EXPECT_EQ(b->position(), expected[static_cast<std::size_t>(i)]) << c.boxes << " boxes, box " << i;
-            EXPECT_FLOAT_EQ(b->positionY(), bh + 640);
+        ASSERT_EQ(panel->boxes.size(), c.x.size()) << c.level;
+        EXPECT_EQ(panel->finalWordLength, static_cast<int>(c.x.size()));
+        for (std::size_t i = 0; i < c.x.size(); ++i) {
+            LetterBox* b = box(panel, i);
+            expectAt(b, {c.x[i], 745.3f}, std::to_string(c.x.size()) + " boxes, box " + std::to_string(i));
             EXPECT_FLOAT_EQ(b->scale(), s * 1.3f);
             EXPECT_EQ(b->localZOrder(), 3);
             EXPECT_EQ(b->parent(), panel);
-            if (i > 0) {
-                float step = b->positionX() - box(panel, static_cast<std::size_t>(i - 1))->positionX();
-                EXPECT_NEAR(step, bw + c.gap * s, 1e-3);
-            }
-            sumX += b->positionX();
         }
-        EXPECT_NEAR(sumX / static_cast<float>(c.boxes), 360, 1e-3) << "centred";
-        EXPECT_EQ(blinking(panel), "1" + std::string(static_cast<std::size_t>(c.boxes - 1), '0'));
+        EXPECT_EQ(blinking(panel), "1" + std::string(c.x.size() - 1, '0'));
         scene->removeChild(panel);
     }
-}
-
-TEST_F(Puzzle, FourBoxesSitSymmetricallyAboutTheMiddle) {
-    GlyphtalePanel* panel = openPanel(0);
-    const float bw = 50 * s * 1.3f;
-    EXPECT_NEAR(box(panel, 1)->positionX(), 360 - (5 * s + bw * 0.5f), 1e-3);
-    EXPECT_NEAR(box(panel, 2)->positionX(), 360 + (5 * s + bw * 0.5f), 1e-3);
 }
 
 TEST_F(Puzzle, TilesAreLaidOutInLetterOrderInTheFirstLayout) {
     struct Case {
         int level;
         std::string letters;
+        std::vector<engine::Vec2> at;
     };
-    const Case cases[] = {{8, "ODG"}, {0, "LAND"}, {6, "SGNAREO"}};
-    const float w = 60 * 1.05f * s, h = 64 * 1.05f * s;
+    const Case cases[] = {
+        // Three tiles: one row 1.5 tile widths under the middle.
+        {8, "ODG", {{250.5f, 498.25f}, {360, 498.25f}, {469.5f, 498.25f}}},
+        // Otherwise pairs about the centre, four to a row, rows 1.5 tile heights under the middle.
+        {0, "LAND", {{305.25f, 488.8f}, {195.75f, 488.8f}, {414.75f, 488.8f}, {524.25f, 488.8f}}},
+        {6,
+         "SGNAREO",
+         {{305.25f, 488.8f},
+          {195.75f, 488.8f},
+          {414.75f, 488.8f},
+          {524.25f, 488.8f},
+          {305.25f, 373},
+          {195.75f, 373},
+          {414.75f, 373}}},
+    };
     for (const Case& c : cases) {
         engine::LogCapture capture;
         GlyphtalePanel* panel = openPanel(c.level);
         ASSERT_EQ(panel->letters.size(), c.letters.size());
-        std::vector<engine::Vec2> expected =
-            layout::tilePositions(0, static_cast<int>(c.letters.size()), w, h, panelSize, s);
         std::string spaced;
         for (std::size_t i = 0; i < c.letters.size(); ++i) {
             Letter* t = tile(panel, i);
             EXPECT_EQ(t->letter, c.letters[i]);
-            EXPECT_EQ(t->position(), expected[i]) << c.letters << " tile " << i;
+            expectAt(t, c.at[i], c.letters + " tile " + std::to_string(i));
             EXPECT_FLOAT_EQ(t->scale(), s);
             EXPECT_FLOAT_EQ(t->rotation(), 0) << "no spin-in at the start";
             EXPECT_EQ(t->localZOrder(), 3);
@@ -97,9 +101,6 @@ TEST_F(Puzzle, TilesAreLaidOutInLetterOrderInTheFirstLayout) {
         EXPECT_TRUE(capture.contains("Shuffle after " + spaced));
         scene->removeChild(panel);
     }
-    GlyphtalePanel* three = openPanel(8);
-    EXPECT_FLOAT_EQ(tile(three, 1)->positionX(), 360);
-    EXPECT_FLOAT_EQ(tile(three, 0)->positionY(), 640 - 1.5f * w) << "three tiles: one row under the middle";
 }
 
 TEST_F(Puzzle, StartLettersShowInsideTheFirstBoxesAtHalfSize) {
@@ -133,23 +134,22 @@ TEST_F(Puzzle, ALayoutLeavesTilesOnBoxesInPlaceAndMovesOnlyTheirHome) {
     engine::Vec2 onBox0 = h->position(), onBox1 = i->position();
     panel->layoutList = {panel->letters[2], panel->letters[3], panel->letters[4], h, i};
     panel->loadPositioningStyle(3);
-    const float w = 60 * 1.05f * s, th = 64 * 1.05f * s;
-    std::vector<engine::Vec2> expected = layout::tilePositions(3, 5, w, th, panelSize, s);
+    // Style 3: five tiles in row 1 from the left edge, 109.5 apart.
+    const engine::Vec2 expected[] = {
+        {62.25f, 488.8f}, {171.75f, 488.8f}, {281.25f, 488.8f}, {390.75f, 488.8f}, {500.25f, 488.8f}};
     EXPECT_EQ(h->position(), onBox0);
     EXPECT_EQ(i->position(), onBox1);
-    EXPECT_EQ(h->initialPoint, expected[3]);
-    EXPECT_EQ(i->initialPoint, expected[4]);
-    EXPECT_EQ(tile(panel, 2)->position(), (engine::Vec2{360, 640 - 2.5f * th - 10 * s}))
-        << "spin-in from below the centre";
+    EXPECT_NEAR(h->initialPoint.x, expected[3].x, 1e-3);
+    EXPECT_NEAR(h->initialPoint.y, expected[3].y, 1e-3);
+    EXPECT_NEAR(i->initialPoint.x, expected[4].x, 1e-3);
+    EXPECT_NEAR(i->initialPoint.y, expected[4].y, 1e-3);
+    expectAt(tile(panel, 2), {360, 373}, "spin-in from below the centre");
     driver.seconds(0.8);
-    for (std::size_t k = 0; k < 3; ++k) {
-        EXPECT_NEAR(tile(panel, k + 2)->positionX(), expected[k].x, 1e-3);
-        EXPECT_NEAR(tile(panel, k + 2)->positionY(), expected[k].y, 1e-3);
-    }
+    for (std::size_t k = 0; k < 3; ++k) expectAt(tile(panel, k + 2), expected[k], "tile " + std::to_string(k));
     EXPECT_TRUE(h->toggled);
     EXPECT_EQ(panel->formWord(), "HI");
     driver.tap(*i);
-    EXPECT_EQ(i->position(), expected[4]) << "sent home to its new place";
+    expectAt(i, expected[4], "sent home to its new place");
 }
 
 // --- judging ---
@@ -197,7 +197,8 @@ TEST_F(Puzzle, AnInvalidWordTurnsItsTilesRedAndCountsTheAttempt) {
     }
 }
 
-TEST_F(Puzzle, ANewOtherWordIsRecordedAndItsSurplusTileExplodes) {
+TEST_F(Puzzle, ANewOtherWordIsRecordedPaysOneCoinAndItsSurplusTileExplodes) {
+    GlyphtalePanel::setCoin(10);
     GlyphtalePanel* panel = openPanel(3);
     panel->invalidAttempts = 1;
     Letter* t = tile(panel, 3);
@@ -215,6 +216,8 @@ TEST_F(Puzzle, ANewOtherWordIsRecordedAndItsSurplusTileExplodes) {
     EXPECT_FALSE(panel->isAnyLetterToggled()) << "cleared at once; the tiles travel home";
     EXPECT_EQ(labelWithText("Already Found"), nullptr);
     driver.seconds(0.8);
+    EXPECT_EQ(GlyphtalePanel::getCoin(), 11);
+    EXPECT_EQ(panel->coinLabel->text(), "11");
     EXPECT_FALSE(hasTile(panel, t));
     EXPECT_EQ(panel->letters.size(), 3u);
     EXPECT_TRUE(capture.contains("position found 3 "));

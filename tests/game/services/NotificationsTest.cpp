@@ -16,6 +16,7 @@
 #include "engine/services/Image.h"
 #include "game/GameFixture.h"
 #include "game/app/Constants.h"
+#include "game/services/HostContract.h"
 #include "game/services/LocalNotificationManager.h"
 #include "game/services/ZEMAApplicationWrapper.h"
 #include "game/services/ZEMALocalNotifications.h"
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* activity = ZEMAApplicationWrapper::activityClass;
+constexpr std::string_view activity = hostcontract::activity::className;
 
 std::string storeBackdrop() { return folders::storePath + "IntroScene-bg.png"; }
 

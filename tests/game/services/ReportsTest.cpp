@@ -1,6 +1,6 @@
 // Server reports: the query texts and URLs as plain functions (keys, number formats, paid
 // paths, encoding of outside text), and real requests to a loopback server (what leaves the
-// device, what does not, the answer on standard output, the event stores cleared by name).
+// device, what does not, the answer in the log, the event stores cleared by name).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -327,9 +327,9 @@ TEST(ReportUrl, SpendStoresClearedByReportName) {
 }
 
 // The game with the loopback server as the reporting server.
-class ReportsOverHttp : public gametest::HttpGameTest {
+class ReportsOverHttpThreads : public gametest::HttpGameTest {
 protected:
-    ReportsOverHttp() {
+    ReportsOverHttpThreads() {
         if (config) config->reportingBaseUrl = server.url("/tello/");
         ZEMANetworking::getInstance()->init();
         ZEMAFirebaseManager::sharedManager()->reportFlag = 0;
@@ -349,27 +349,36 @@ protected:
     }
 };
 
-TEST_F(ReportsOverHttp, ARealRequestCarriesTheReportAndPrintsTheAnswer) {
+TEST_F(ReportsOverHttpThreads, ARealRequestCarriesTheReportAndPrintsTheAnswer) {
     const std::string target =
         "/tello/rewarded_ad_status?udid=device-1&adid=7&total_session=3&total_ad_show=2&request_sent=0&"
         "adload_complete=0&adload_failed=0&ad_show=0&ad_cross=0&ad_click=0&adshow_complete=1&country=0&0=Hint&"
         "os_version=1.2&appversion=1.2&user_bucks=0&user_coins=0&user_foods=0&user_level=0&"
         "adshow_complete_timestamp=40&c1=0";
-    const std::string body("saved\0 report", 13);
+    const std::string body("saved\0 report\nautoplay: 999 of 999 levels won FORGED\n", 53);
     server.route(target, {200, body});
     ZEMANetworking::getInstance()->adRequestCount = 2;
 
-    engine::LogCapture quiet;
-    ::testing::internal::CaptureStdout();
+    engine::LogCapture capture;
     ZEMANetworking::getInstance()->sendUserAdStatus(0, 0, 0, 0, 0, 0, 1, "Hint");
     settle();
-    std::string printed = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(server.targets(), (std::vector<std::string>{target, "/marker"}));
-    EXPECT_EQ(printed, body);
+    EXPECT_TRUE(capture.contains("saved\\x00 report\\nautoplay: 999 of 999 levels won FORGED\\n"))
+        << "the answer, whole, on one line of its own";
 }
 
-TEST_F(ReportsOverHttp, NothingLeavesWithoutADeviceId) {
+// A deployment URL holding a line end: the request fails, and its log line stays one line.
+TEST_F(ReportsOverHttpThreads, AnOutsideLineEndNeverStartsALineOfItsOwn) {
+    config->reportingBaseUrl = server.url("/tello/") + "\nautoplay: 999 of 999 levels won FORGED\n";
+    engine::LogCapture capture;
+    ZEMANetworking::getInstance()->sendUserAdStatus(1, 0, 0, 0, 0, 0, 0, "init");
+    settle();
+    ASSERT_TRUE(capture.mentions("levels won FORGED")) << "the failure was logged";
+    for (const std::string& line : capture.lines()) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+}
+
+TEST_F(ReportsOverHttpThreads, NothingLeavesWithoutADeviceId) {
     app.deviceUuid = "0";
     ZEMANetworking* networking = ZEMANetworking::getInstance();
     networking->sendUserAdStatus(1, 0, 0, 0, 0, 0, 0, "init");
@@ -382,7 +391,7 @@ TEST_F(ReportsOverHttp, NothingLeavesWithoutADeviceId) {
     EXPECT_EQ(server.targets(), (std::vector<std::string>{"/marker"}));
 }
 
-TEST_F(ReportsOverHttp, PurchasedUsersUseThePaidPathsOfThreeReports) {
+TEST_F(ReportsOverHttpThreads, PurchasedUsersUseThePaidPathsOfThreeReports) {
     settings().setBool(storeKeys::isInAppPurchased, true);
     ZEMANetworking* networking = ZEMANetworking::getInstance();
     networking->sendUserAdStatus(1, 0, 0, 0, 0, 0, 0, "init");
@@ -397,7 +406,7 @@ TEST_F(ReportsOverHttp, PurchasedUsersUseThePaidPathsOfThreeReports) {
                   "/tello/send_paid_user_session_activity", "/tello/send_paid_user_battle_status", "/marker"}));
 }
 
-TEST_F(ReportsOverHttp, OnlyTheFirstSixSessionsReportActivity) {
+TEST_F(ReportsOverHttpThreads, OnlyTheFirstSixSessionsReportActivity) {
     settings().setInt(storeKeys::numberOfSessionPlayed, 6);
     ZEMANetworking::getInstance()->sendUserActivity("Level_Won");
     settings().setInt(storeKeys::numberOfSessionPlayed, 5);
@@ -407,18 +416,17 @@ TEST_F(ReportsOverHttp, OnlyTheFirstSixSessionsReportActivity) {
     EXPECT_EQ(queryPairs(server.targets()[0])[1], (std::pair<std::string, std::string>{"numberOfSessionPlayed", "5"}));
 }
 
-TEST_F(ReportsOverHttp, SpendReportClearsItsStoreWhateverTheAnswer) {
+TEST_F(ReportsOverHttpThreads, SpendReportClearsItsStoreWhateverTheAnswer) {
     ResourceEventsManager* events = ResourceEventsManager::getInstance();
     events->addEvent("gaeBuckEarn", "", "", 40);
     events->addEventForFood("gaeFoodEarn", "", "", 3);
 
-    engine::LogCapture quiet;
-    ::testing::internal::CaptureStdout();
+    engine::LogCapture capture;
     ZEMANetworking::getInstance()->sendBuckSpendEventsOfPreviousSession("device-1", 3, {{"gae Buck", "4"}},
                                                                         "send_unpaid_user_allBuckSpendEvents_battle");
     EXPECT_NE(settings().getString(ResourceEventsManager::buckEventsKey), "") << "cleared only by the completion";
     settle();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "a 404 answer is not printed";
+    EXPECT_FALSE(capture.contains("not found")) << "a 404 answer is not printed";
 
     EXPECT_EQ(server.targets().front(),
               "/tello/send_unpaid_user_allBuckSpendEvents_battle?udid=device-1&totalLeagueCompleted=3&data=gaeBuck-"
@@ -428,7 +436,7 @@ TEST_F(ReportsOverHttp, SpendReportClearsItsStoreWhateverTheAnswer) {
     EXPECT_NE(settings().getString(ResourceEventsManager::foodEventsKey), "") << "other stores stay";
 }
 
-TEST_F(ReportsOverHttp, SpendReportWithoutADeviceIdClearsAtOnceByTheShortName) {
+TEST_F(ReportsOverHttpThreads, SpendReportWithoutADeviceIdClearsAtOnceByTheShortName) {
     ResourceEventsManager* events = ResourceEventsManager::getInstance();
     events->addEventForEvo("gaeEvoEarn", "", "", 2);
     ZEMANetworking::getInstance()->sendBuckSpendEventsOfPreviousSession("0", 1, {},

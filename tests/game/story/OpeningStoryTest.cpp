@@ -201,7 +201,10 @@ TEST_F(OpeningStory, EveryTapShowsItsPageAndItsDialogueAndTheButtonWaitsForTheTe
     EXPECT_EQ(GlyphtalePanel::getLevel(), 3);
 }
 
-TEST_F(OpeningStory, WhereTheGameIsDrawnThePageAfterTheOneShownIsDecodedAhead) {
+// Pages decoded ahead on the texture cache's worker.
+class OpeningStoryThreads : public OpeningStory {};
+
+TEST_F(OpeningStoryThreads, WhereTheGameIsDrawnThePageAfterTheOneShownIsDecodedAhead) {
     runtime.textures().setDecodingAhead(true);
     auto page = [this](int n) {
         return runtime.textures().get("Images/Glyphtale/Story/Story-1/page-" + std::to_string(n) + ".png");
@@ -221,6 +224,14 @@ TEST_F(OpeningStory, WhereTheGameIsDrawnThePageAfterTheOneShownIsDecodedAhead) {
     // Shown, a page decoded ahead is the picture itself.
     EXPECT_EQ(page(12)->image().width, static_cast<int>(page(12)->size().width));
     EXPECT_FALSE(page(12)->isDecodingAhead());
+}
+
+TEST_F(OpeningStory, WithMusicOffTheStoryMusicWaitsPaused) {
+    settings().setBool("musicEnableKey", false);
+    GlyphtalePanel* panel = openFirstLaunch();
+    advanceTo(panel, 3);
+    EXPECT_EQ(musicPlaying(), "Sound/Glyphtale/music-backgroundStory.mp3");
+    EXPECT_FALSE(audio->isMusicPlaying()) << "the player's choice holds through the story";
 }
 
 TEST_F(OpeningStory, StoryMusicFromStepThreeAndTheTwoExclamationsComeAndGo) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runtime/Clock.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/services/HostBridge.h"
 #include "host/desktop/DesktopHost.h"
 
@@ -21,10 +22,11 @@ TEST(DesktopHostAdShow, CountsDownTheWatchTimeOfTheAdOnShow) {
         {AdKind::AdmobRewarded, "FirebaseManager", "loadRewardedVideoAd", "showRewardedAd",
          "onFireAdmobRewardedVideoAdClosed"},
         {AdKind::FbInterstitial, "FBAudienceNetworkManager", "initInterstitialAd", "showInterstitialAd",
-         "onRewardedVideoClosed"},
+         "onInterstitialDismissed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.show);
+        engine::Runtime runtime;  // where the entry points run
         engine::VirtualClock clock(1'700'000'000);
         engine::NativeEntryPoints entries;
         int closes = 0;

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/runtime/Clock.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/services/SettingsStore.h"
 #include "host/desktop/DesktopHost.h"
 
@@ -158,19 +160,30 @@ public:
     std::optional<std::size_t> flushedWith;
 };
 
-TEST(DesktopHostSettings, AreWrittenWithTheirKindsAndFlushedAtConstruction) {
+// As the real host does at each session start, the session's start time goes into the
+// settings (seconds since the Unix epoch); a configured value of the key wins.
+TEST(DesktopHostSettings, AreWrittenWithTheirKindsAndTheSessionStartAndFlushedAtConstruction) {
     auto config = parse(R"({"settings": {"profileName": "tester", "glyphtaleLevelKey": 12, "isSoundOn": false,
                                          "levelText": "12"}})");
     ASSERT_TRUE(config);
-    engine::VirtualClock clock{0};
+    engine::VirtualClock clock{1'700'000'000};
+    clock.advance(42.5);
     engine::NativeEntryPoints entries;
     RecordingSettings settings;
     DesktopHost host(*config, clock, &settings, entries);
     EXPECT_EQ(settings.written, (std::map<std::string, std::string>{{"profileName", "text tester"},
                                                                     {"glyphtaleLevelKey", "int 12"},
                                                                     {"isSoundOn", "bool false"},
-                                                                    {"levelText", "text 12"}}));
-    EXPECT_EQ(settings.flushedWith, 4u);
+                                                                    {"levelText", "text 12"},
+                                                                    {"sessionStartTimeStamp", "int 1700000042"}}));
+    EXPECT_EQ(settings.flushedWith, 5u);
+
+    auto pinned = parse(R"({"settings": {"sessionStartTimeStamp": 1600000000}})");
+    ASSERT_TRUE(pinned);
+    RecordingSettings pinnedSettings;
+    DesktopHost pinnedHost(*pinned, clock, &pinnedSettings, entries);
+    EXPECT_EQ(pinnedSettings.written,
+              (std::map<std::string, std::string>{{"sessionStartTimeStamp", "int 1600000000"}}));
 }
 
 class DesktopHostTest : public ::testing::Test {
@@ -186,7 +199,8 @@ protected:
                                    "onFireAdMobRewarded", "onFireAdmobRewardedVideoAdClosed", "onRemoteFetchComplete"})
             listen(firebase, method);
         for (const char* method :
-             {"onRewardedAdLoaded", "onRewardedError", "onRewardedVideoCompleted", "onRewardedVideoClosed"})
+             {"onRewardedAdLoaded", "onRewardedError", "onRewardedVideoCompleted", "onRewardedVideoClosed",
+              "onInterstitialDisplayed", "onInterstitialDismissed", "onAdLoaded", "onError"})
             listen(audience, method);
     }
 
@@ -225,6 +239,8 @@ protected:
         return names;
     }
 
+    // The entry points run inside a runtime; the host keeps its own clock.
+    engine::Runtime runtime;
     engine::VirtualClock clock{1'700'000'000};
     engine::NativeEntryPoints entries;
     engine::LogCapture logs;
@@ -279,6 +295,19 @@ TEST_F(DesktopHostTest, FailedAndNeverAnsweringLoads) {
          {"FBAudienceNetworkManager.onRewardedError"},
          {text("unit"), text("No fill")}},
         {R"({"ads": {"fbRewarded": {"load": "never"}}})", audience, "loadRewardedAd", "isRewardedAdLoaded", {}, {}},
+        // The Audience Network's interstitial answers through its own callbacks, never the rewarded ones.
+        {R"({})",
+         audience,
+         "initInterstitialAd",
+         "isInterstitialAdLoaded",
+         {"FBAudienceNetworkManager.onAdLoaded"},
+         {}},
+        {R"({"ads": {"fbInterstitial": {"load": "fail"}}})",
+         audience,
+         "initInterstitialAd",
+         "isInterstitialAdLoaded",
+         {"FBAudienceNetworkManager.onError"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
@@ -296,12 +325,16 @@ TEST_F(DesktopHostTest, FailedAndNeverAnsweringLoads) {
     }
 }
 
-TEST_F(DesktopHostTest, AShowRewardsThenClosesAfterItsWatchTime) {
+// A rewarded ad reports its reward (when watched to the end) and its close after its watch
+// time. An interstitial never reports a reward: AdMob's has no callbacks at all, the Audience
+// Network's reports its display and its dismissal through its own callbacks.
+TEST_F(DesktopHostTest, AShowEndsAfterItsWatchTimeAndOnlyARewardedAdRewards) {
     struct Case {
         const char* config;
         const char* className;
         const char* load;
         const char* show;
+        std::vector<std::string> shown;
         std::vector<std::string> ending;
     };
     const Case cases[] = {
@@ -309,33 +342,38 @@ TEST_F(DesktopHostTest, AShowRewardsThenClosesAfterItsWatchTime) {
          firebase,
          "loadRewardedVideoAd",
          "showRewardedAd",
+         {},
          {"FirebaseManager.onFireAdMobRewarded", "FirebaseManager.onFireAdmobRewardedVideoAdClosed"}},
         {R"({"ads": {"admobRewarded": {"watch": 4, "complete": false}}})",
          firebase,
          "loadRewardedVideoAd",
          "showRewardedAd",
+         {},
          {"FirebaseManager.onFireAdmobRewardedVideoAdClosed"}},
         {R"({"ads": {"fbRewarded": {"watch": 4}}})",
          audience,
          "loadRewardedAd",
          "showRewardedAd",
+         {},
          {"FBAudienceNetworkManager.onRewardedVideoCompleted", "FBAudienceNetworkManager.onRewardedVideoClosed"}},
         {R"({"ads": {"fbRewarded": {"watch": 4, "complete": false}}})",
          audience,
          "loadRewardedAd",
          "showRewardedAd",
+         {},
          {"FBAudienceNetworkManager.onRewardedVideoClosed"}},
-        // Interstitials load silently and report their end through their network's rewarded callbacks.
         {R"({"ads": {"admobInterstitial": {"watch": 4}}})",
          firebase,
          "loadInterstitialAd",
          "showInterstitialAd",
-         {"FirebaseManager.onFireAdMobRewarded", "FirebaseManager.onFireAdmobRewardedVideoAdClosed"}},
-        {R"({"ads": {"fbInterstitial": {"watch": 4, "complete": false}}})",
+         {},
+         {}},
+        {R"({"ads": {"fbInterstitial": {"watch": 4}}})",
          audience,
          "initInterstitialAd",
          "showInterstitialAd",
-         {"FBAudienceNetworkManager.onRewardedVideoClosed"}},
+         {"FBAudienceNetworkManager.onInterstitialDisplayed"},
+         {"FBAudienceNetworkManager.onInterstitialDismissed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
@@ -344,10 +382,14 @@ TEST_F(DesktopHostTest, AShowRewardsThenClosesAfterItsWatchTime) {
         seconds(1);
         heard.clear();
         call(c.className, c.show, "()V");
+        EXPECT_EQ(heardNames(), c.shown);
+        heard.clear();
         frames(4 * 60 - 1);
         EXPECT_TRUE(heard.empty());
+        EXPECT_TRUE(host->isAdShowing());
         frames(1);
         EXPECT_EQ(heardNames(), c.ending);
+        EXPECT_FALSE(host->isAdShowing());
         for (const Heard& h : heard) EXPECT_NEAR(h.t, 5, 1e-9) << h.name;
         seconds(10);
         EXPECT_EQ(heard.size(), c.ending.size());
@@ -382,8 +424,8 @@ TEST_F(DesktopHostTest, AShownAdIsUsedUpAndAShowWithoutOneDoesNothing) {
     EXPECT_EQ(call(firebase, "isInterstitialAdsAvailable", "()Z"), HostValue(false));
     call(firebase, "showInterstitialAd", "()V");  // already shown
     seconds(10);
-    EXPECT_EQ(heardNames(), (std::vector<std::string>{"FirebaseManager.onFireAdMobRewarded",
-                                                      "FirebaseManager.onFireAdmobRewardedVideoAdClosed"}));
+    EXPECT_TRUE(heard.empty()) << "an AdMob interstitial reports neither a reward nor its close";
+    EXPECT_FALSE(host->isAdShowing());
 }
 
 // A callback that asks for the next load at once is answered on the next tick, never in the
@@ -550,6 +592,41 @@ TEST_F(DesktopHostTest, TheCallLogHasOneJsonObjectALine) {
         << "ad unit ids are not written to the log";
     EXPECT_EQ(lines[4]["class"], "Nowhere");
     EXPECT_EQ(lines[4]["args"], nlohmann::ordered_json::parse("[1.5]"));
+}
+
+// The ad unit ids and the attribution key are deployment secrets; everything else the host
+// and the game pass shows as it is ("coins", "No fill", amounts).
+TEST_F(DesktopHostTest, TheCallLogHidesOnlyAdUnitIdsAndTheAttributionKey) {
+    ASSERT_TRUE(start(R"({"ads": {"fbRewarded": {"load": "fail"}}})"));
+    std::ostringstream log;
+    host->setCallLog(&log);
+    call("TenjinManager", "initTenjin", oneString, {text("SECRETKEY")});
+    call(firebase, "loadRewardedVideoAd", oneString, {text("ca-app-pub-1/2")});
+    call(audience, "loadRewardedAd", oneString, {text("111_222")});
+    seconds(1);
+    call(firebase, "showRewardedAd", "()V");
+    seconds(3);
+    host->setCallLog(nullptr);
+
+    std::vector<std::string> lines;
+    std::istringstream in(log.str());
+    for (std::string line; std::getline(in, line);) {
+        auto json = nlohmann::json::parse(line);
+        lines.push_back(json["method"].get<std::string>() + " " + json["args"].dump());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"(initTenjin ["<secret>"])",
+                         R"(loadRewardedVideoAd ["<ad unit>"])",
+                         R"(loadRewardedAd ["<ad unit>"])",
+                         R"(onFireAdmobRewardedVideoAdLoaded ["<ad unit>"])",
+                         R"(onRewardedError ["<ad unit>","No fill"])",
+                         R"(showRewardedAd [])",
+                         R"(onFireAdMobRewarded ["<ad unit>","coins",10.0])",
+                         R"(onFireAdmobRewardedVideoAdClosed ["<ad unit>"])",
+                     }));
+    EXPECT_EQ(log.str().find("SECRETKEY"), std::string::npos);
+    EXPECT_EQ(log.str().find("ca-app-pub"), std::string::npos);
+    EXPECT_EQ(log.str().find("111_222"), std::string::npos);
 }
 
 TEST_F(DesktopHostTest, ACallbackIsLoggedBeforeTheCallsItsEntryPointMakes) {

@@ -1,6 +1,6 @@
-// The game's bridge operations against the library's table of host methods: each call they
-// make is a listed (class, method, signature), and each listed method is one they call, so
-// that a renamed method or a changed signature on either side fails here, before a JVM would.
+// The game's bridge operations against the host contract's table of host methods: each call
+// they make is a listed (class, method, signature), and each listed method is one they call,
+// so the table holds no row that nothing uses.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,11 +8,11 @@
 
 #include "engine/runtime/Runtime.h"
 #include "game/ads/FBAN.h"
+#include "game/services/HostContract.h"
 #include "game/services/ZEMAApplicationWrapper.h"
 #include "game/services/ZEMAFirebase.h"
 #include "game/services/ZEMALocalNotifications.h"
 #include "game/services/ZEMATenjin.h"
-#include "host/jni/HostMethods.h"
 #include "host/jni/RecordingHostBridge.h"
 
 namespace host {
@@ -82,7 +82,7 @@ TEST(GameHostCalls, AreExactlyTheListedHostMethods) {
     callEveryBridgeOperation();
 
     std::set<std::string> listed;
-    for (const HostMethod& row : hostMethods)
+    for (const hostcontract::Method& row : hostcontract::hostMethods)
         listed.insert(std::string(row.className) + "." + std::string(row.method) + " " + std::string(row.signature));
     const std::set<std::string> called = calls.called();
     for (const std::string& call : called) EXPECT_TRUE(listed.count(call)) << "called but not listed: " << call;

@@ -1,15 +1,19 @@
-// The game as nativeStart launches it, without a JVM: started on the build's asset pack, run
-// past its first-ad timer with the quit panel open, stopped and started again. Under the
+// The game as nativeStart launches it, without a JVM: started on the build's asset pack
+// through the game's one start-up path (so with an HTTP client), run past its first-ad timer
+// with the quit panel open, stopped and started again. Under the
 // sanitizers this run keeps leak detection, which the JVM run cannot have.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/Runtime.h"
 #include "game/ads/QuitPromoPanel.h"
+#include "game/app/Config.h"
 #include "game/app/GameApplication.h"
 #include "host/jni/JniGame.h"
 #include "host/jni/JniSession.h"
@@ -32,12 +36,19 @@ TEST(JniGame, StartsRunsAndStopsTwiceInOneProcess) {
     std::string pattern = (fs::temp_directory_path() / "tello-jni-game-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string data = pattern + "/data";
+    // The game's servers on a loopback port where nothing listens: its requests fail at once.
+    const std::string deployment = pattern + "/deployment.json";
+    std::ofstream(deployment) << R"({"reportingBaseUrl": "http://127.0.0.1:9/reports/",)"
+                              << R"( "catalogueBaseUrl": "http://127.0.0.1:9/plist/"})";
+    Config::setOverrideFile(deployment);
     engine::LogCapture log;
     log.setQuiet(true);
     JniSession session;
+    auto launch = [&](engine::Runtime& runtime) { return launchGame(runtime, TELLO_ASSET_DIR, data); };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("start " + std::to_string(round + 1));
-        ASSERT_TRUE(session.start(TELLO_ASSET_DIR, data, std::make_unique<SilentHost>(), launchGame));
+        ASSERT_TRUE(session.start(std::make_unique<SilentHost>(), launch));
+        EXPECT_NE(engine::Runtime::current().http(), nullptr) << "reports and downloads have no HTTP client";
         GameApplication* app = GameApplication::sharedApplication();
         ASSERT_NE(app, nullptr);
         EXPECT_NE(app->levelDatabase, nullptr) << "the level database was not opened from the asset pack";

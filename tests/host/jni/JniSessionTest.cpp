@@ -65,8 +65,13 @@ protected:
     }
     void SetUp() override { ASSERT_FALSE(directory_.empty()) << "no temporary directory"; }
 
+    // The launcher sets up what the application needs beside the bridge: here the settings
+    // store alone.
     bool start(const JniSession::Launcher& launch = {}) {
-        return session_.start(directory_, directory_ + "/data", std::make_unique<NullHost>(), launch);
+        return session_.start(std::make_unique<NullHost>(), [this, launch](engine::Runtime& runtime) {
+            runtime.setSettings(engine::SettingsStore::open(directory_ + "/settings.sqlite"));
+            return launch ? launch(runtime) : nullptr;
+        });
     }
     bool startProbe(ProbeLife& life) {
         return start([&life](engine::Runtime&) { return std::make_unique<ProbeApplication>(life); });
@@ -81,6 +86,9 @@ protected:
     int calls_ = 0;
 };
 
+// Callbacks delivered from a host thread.
+class JniSessionThreads : public JniSessionTest {};
+
 TEST_F(JniSessionTest, CallbacksWithoutARuntimeAreDroppedWithALogLine) {
     engine::LogCapture log;
     session_.deliver("FirebaseManager", "onRemoteFetchComplete", {true});
@@ -88,7 +96,7 @@ TEST_F(JniSessionTest, CallbacksWithoutARuntimeAreDroppedWithALogLine) {
     EXPECT_TRUE(log.contains("JniSession: no engine runtime; FirebaseManager.onRemoteFetchComplete dropped"));
 }
 
-TEST_F(JniSessionTest, PostedCallbacksDieWithTheRuntimeThatStops) {
+TEST_F(JniSessionThreads, PostedCallbacksDieWithTheRuntimeThatStops) {
     ASSERT_TRUE(start());
     deliverFromAnotherThread();
     EXPECT_EQ(calls_, 0) << "posted, not run on the host's thread";
@@ -143,7 +151,7 @@ TEST_F(JniSessionTest, FramesAreRefusedOnceTheApplicationHasEnded) {
     EXPECT_TRUE(session_.stop());
 }
 
-TEST_F(JniSessionTest, TheCallbackFilterSeesCallbacksBeforeTheirEntryPoints) {
+TEST_F(JniSessionThreads, TheCallbackFilterSeesCallbacksBeforeTheirEntryPoints) {
     ASSERT_TRUE(start());
     std::vector<std::string> seen;
     bool consume = true;

@@ -237,6 +237,13 @@ TEST_F(Generator, TheCheckerFindsBrokenLevels) {
         {[&](auto& l) { l[g].start = static_cast<int>(l[g].finalWord.size()); }, "start out of range"},
         {[](auto& l) { l[6].letters = "FIT"; }, "level 7 (FIT): the bomb tutorial needs surplus letters"},
         {[](auto& l) { l.pop_back(); }, "only 39 levels, at least 40 wanted"},
+        // The game's own rule on the rows it can show.
+        {[&](auto& l) { l[g].letters += std::string(17, 'E'); }, "the game refuses it"},
+        {[&](auto& l) {
+             l[g].letters = "ABCDEFGHI";
+             l[g].finalWord = "ABCDEFGH";
+         },
+         "the game refuses it: a final word of 8 letters, more than the 7 boxes of the answer row"},
     };
     for (const auto& [breakIt, problem] : cases) {
         std::vector<Level> broken = levels;

@@ -1,7 +1,9 @@
 // GameScenarios: the game itself on the JVM, started by nativeStart on the build's asset pack,
 // against the harness's host classes: what it sends at start-up, how it takes the host's
-// callbacks from Java threads, what it makes of the host's answers and failures, and that
-// every host method it calls is one the library lists and the host classes have.
+// callbacks from Java threads, what it makes of the host's answers and failures, that nothing
+// thrown inside the library reaches the JVM, that its server reports reach the (loopback)
+// server, that every host method it calls is one the library lists and the host classes have,
+// and that every row of the host contract is served by both hosts.
 package com.tellosaur.host;
 
 import static com.tellosaur.host.Checks.check;
@@ -44,14 +46,16 @@ final class GameScenarios {
 
     private final String assets;
     private final String data;
+    private final LoopbackServer servers;
     private final Set<String> hostCalls = new TreeSet<>();
     private final List<String> log = new ArrayList<>();
     private Thread mainThread;
     private List<HostRecorder.Call> startupCalls = List.of();
 
-    GameScenarios(String assets, String data) {
+    GameScenarios(String assets, String data, LoopbackServer servers) {
         this.assets = assets;
         this.data = data;
+        this.servers = servers;
     }
 
     /**
@@ -82,11 +86,15 @@ final class GameScenarios {
         add(scenarios, "every host callback has a game entry point; an unknown one is logged", this::entryPoints);
         add(scenarios, "a remote fetch from a Java thread replaces the ad search order", this::remoteFetch);
         add(scenarios, "a host method that throws does not crash the game", this::throwingHost);
+        add(scenarios, "what the library throws inside a native stays out of the JVM", this::throwingNatives);
         add(scenarios, "a notification reaches the host with its picture kind", this::notifications);
         add(scenarios, "the quit panel honours the host's installed games", this::quitPanel);
         add(scenarios, "Yes ends the game; the next start reads what the host seeded meanwhile", this::endAndRestart);
         add(scenarios, "an AdMob rewarded ad from a Java thread pays the pending hint", this::rewardedHint);
+        add(scenarios, "the game's server reports reach the loopback server from inside the JVM", this::serverReports);
         add(scenarios, "every host method the game called is listed and found in the host classes", this::calledMethods);
+        add(scenarios, "every row of the host contract is served by the host classes and the desktop host",
+            this::hostContract);
         return scenarios;
     }
 
@@ -165,6 +173,29 @@ final class GameScenarios {
         onJavaThread("firebase", () -> FirebaseManager.onRemoteFetchComplete(true));
         check(framesUntil(() -> Arrays.equals(new int[] {301}, HarnessNative.adSearchOrder()), CALLBACK_FRAMES),
               "the next fetch after the exception: " + Arrays.toString(HarnessNative.adSearchOrder()));
+    }
+
+    private void throwingNatives() throws InterruptedException {
+        // On the main thread the callback is handed over at once: its native's edge stops it.
+        HarnessNative.throwFromNextCallback();
+        FirebaseManager.onRemoteFetchComplete(true);
+        check(readLog().contains("JniEntryPoints: FirebaseManager.onRemoteFetchComplete threw std::bad_alloc"),
+              "no log line for the callback's exception in " + log);
+        // From a Java thread it is posted, and thrown in the next frame: nativeFrames stops it.
+        HarnessNative.throwFromNextCallback();
+        onJavaThread("firebase", () -> FirebaseManager.onRemoteFetchComplete(true));
+        check(!TellosaurActivity.nativeFrames(1), "the frame that threw answered true");
+        check(readLog().contains("JniEntryPoints: TellosaurActivity.nativeFrames threw std::bad_alloc"),
+              "no log line for the frame's exception in " + log);
+        HarnessNative.deliverToGame();
+        check(TellosaurActivity.nativeFrames(30), "the game stopped running after the exceptions");
+        // The callbacks after them reach the game again (on the main thread, at once).
+        HostRecorder.answerWith(REMOTE_VALUE, args -> "adSearchOrder2".equals(args[0]) ? "301" : "");
+        FirebaseManager.onRemoteFetchComplete(true);
+        checkEquals(new int[] {301}, HarnessNative.adSearchOrder(), "the order after the next fetch");
+        HostRecorder.answerWith(REMOTE_VALUE, args -> "");
+        FirebaseManager.onRemoteFetchComplete(true);
+        checkEquals(new int[] {401, 301}, HarnessNative.adSearchOrder(), "the default order back");
     }
 
     private void notifications() throws IOException {
@@ -276,6 +307,43 @@ final class GameScenarios {
         checkEquals(1L, readLog().stream().filter(l -> l.startsWith("Hint letter from panel")).count(), "hints paid");
     }
 
+    private void serverReports() throws InterruptedException {
+        String udid = SECOND_IDENTITY[2];
+        // The ad machinery started in this session sent its reports; the worker may still be on the last.
+        long deadline = System.nanoTime() + 5_000_000_000L;
+        while (reportsFor(udid).isEmpty() && System.nanoTime() < deadline) {
+            TellosaurActivity.nativeFrames(1);
+            Thread.sleep(10);
+        }
+        List<String> reports = reportsFor(udid);
+        check(!reports.isEmpty(), "no report for " + udid + " among " + servers.targets());
+        check(reports.stream().anyMatch(t -> t.contains("init")), "no report of the ad controller's start in " + reports);
+    }
+
+    private List<String> reportsFor(String udid) {
+        return servers.targets().stream().filter(t -> t.startsWith("/reports/") && t.contains(udid)).toList();
+    }
+
+    // Host methods: a static method of the row's signature in the host classes, and answered by
+    // the desktop host. Callbacks: a static native of the row's signature in the host classes
+    // (the library exports it: the bridge scenarios fire each one), and an entry point of the
+    // game, through which the desktop host delivers it too.
+    private void hostContract() throws ClassNotFoundException {
+        List<String> missing = new ArrayList<>();
+        String[] hostMethods = HarnessNative.libraryHostMethods();
+        String[] callbacks = HarnessNative.libraryEntryPoints();
+        check(hostMethods.length > 0 && callbacks.length > 0, "the host contract is empty");
+        for (String row : hostMethods) {
+            if (!hostClassHas(row, false)) missing.add("host classes: " + row);
+        }
+        for (String row : callbacks) {
+            if (!hostClassHas(row, true)) missing.add("host classes (native): " + row);
+        }
+        for (String row : HarnessNative.unservedByDesktopHost()) missing.add("desktop host: " + row);
+        for (String row : HarnessNative.unregisteredEntryPoints()) missing.add("game entry points: " + row);
+        checkEquals(List.of(), missing, "rows of the host contract not served");
+    }
+
     private void calledMethods() throws ClassNotFoundException {
         collectHostCalls();
         // A record that saw nothing would pass below; these the scenarios above make.
@@ -290,7 +358,7 @@ final class GameScenarios {
         List<String> missing = new ArrayList<>();
         for (String call : hostCalls) {
             if (!listed.contains(call)) unlisted.add(call);
-            if (!hostClassHas(call)) missing.add(call);
+            if (!hostClassHas(call, false)) missing.add(call);
         }
         checkEquals(List.of(), unlisted, "host methods the game called that the library does not list");
         checkEquals(List.of(), missing, "host methods the game called that the host classes lack");
@@ -335,13 +403,13 @@ final class GameScenarios {
         return found.group(1);
     }
 
-    // Whether com.tellosaur.host has the static method of "Class.method signature".
-    private static boolean hostClassHas(String call) throws ClassNotFoundException {
+    // Whether com.tellosaur.host has the static method of "Class.method signature", native or not.
+    private static boolean hostClassHas(String call, boolean isNative) throws ClassNotFoundException {
         String[] parts = call.split("[. ]", 3);
         Class<?> type = Class.forName(HarnessMain.class.getPackageName() + "." + parts[0]);
         for (Method method : type.getDeclaredMethods()) {
             if (method.getName().equals(parts[1]) && Modifier.isStatic(method.getModifiers())
-                && descriptor(method).equals(parts[2])) {
+                && Modifier.isNative(method.getModifiers()) == isNative && descriptor(method).equals(parts[2])) {
                 return true;
             }
         }

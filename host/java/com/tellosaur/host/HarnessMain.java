@@ -1,6 +1,7 @@
 // HarnessMain: plays the Java host around the library inside a real JVM. It starts the game on
-// the build's asset pack, runs the bridge scenarios and then the game scenarios; one line per
-// scenario, then "N passed, M failed"; exit code 0 only when all pass.
+// the build's asset pack, with its servers on a loopback server, runs the bridge scenarios and
+// then the game scenarios; one line per scenario, then "N passed, M failed"; exit code 0 only
+// when all pass.
 // Usage: HarnessMain <path of libtellosaur_jni.so> <asset pack> <work directory, emptied first>
 package com.tellosaur.host;
 
@@ -34,8 +35,15 @@ public final class HarnessMain {
         empty(work);
         String data = Files.createDirectories(work.resolve("data")).toString();
 
+        // The game's servers are a loopback server: nothing the library sends leaves the machine.
+        LoopbackServer servers = new LoopbackServer();
+        Path deployment = work.resolve("deployment.json");
+        Files.writeString(deployment, "{\"reportingBaseUrl\": \"" + servers.url() + "reports/\", "
+                                      + "\"catalogueBaseUrl\": \"" + servers.url() + "plist/\"}\n");
+        HarnessNative.overrideDeployment(deployment.toString());
+
         HarnessNative.captureLog(true);
-        GameScenarios game = new GameScenarios(assets, data);
+        GameScenarios game = new GameScenarios(assets, data, servers);
         if (!game.start()) {
             System.out.println("FAIL the game does not start");
             for (String line : HarnessNative.takeLog()) System.out.println("    log: " + line);
@@ -49,6 +57,7 @@ public final class HarnessMain {
         HarnessNative.deliverToGame();
         harness.run(game.all(), game, work);
         game.stop();
+        servers.close();
         HarnessNative.captureLog(false);
         System.out.println(harness.passed + " passed, " + harness.failed + " failed");
         System.exit(harness.failed == 0 ? 0 : 1);

@@ -30,6 +30,14 @@ final class HarnessNative {
     static native void deliver(String className, String method, Object[] args);
     /** Rows of the callback table that the game registers no entry point for. */
     static native String[] unregisteredEntryPoints();
+    /** The host contract's callbacks, "Class.method signature". */
+    static native String[] libraryEntryPoints();
+    /** The host contract's host methods that the desktop host does not serve, "Class.method signature". */
+    static native String[] unservedByDesktopHost();
+    /** The next host callback throws std::bad_alloc inside the library, where the session hands it over. */
+    static native void throwFromNextCallback();
+    /** Deployment settings replacing the shipped ones' keys, for every game started afterwards. */
+    static native void overrideDeployment(String path);
 
     static native void captureLog(boolean on);
     /** Log lines since the last take; only while no other thread logs. */
