@@ -1,7 +1,7 @@
 // The renderer's own blending of upright drawings onto the frame: translucent fills give the
 // values of SDL's blended fill, translucent pictures compose over the frame, stretches of a
 // picture that are opaque, transparent or neither each land right when clipped, and drawings
-// keep their order with the turned ones SDL draws.
+// keep their order with the turned ones.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -115,13 +115,13 @@ TEST(Blending, OpaqueTransparentAndMixedStretchesOfAClippedPictureLandRight) {
     }
 }
 
-TEST(Blending, DrawingsKeepTheirOrderWithTheTurnedOnesSdlDraws) {
+TEST(Blending, DrawingsKeepTheirOrderWithTheTurnedOnes) {
     const Image greenPicture = filledImage(4, 4, green);
     const Image redPicture = filledImage(4, 4, red);
     const Color4 dim{0, 0, 0, 128};
     SoftwareRenderer renderer(side, side);
     renderer.beginFrame(white);
-    // A turned picture (drawn as SDL triangles) under an upright one and a translucent fill.
+    // A turned picture (sampled) under an upright one (copied) and a translucent fill.
     const Transform turned = Transform::translation(8, 8) * Transform::rotation(30);
     renderer.drawImage(greenPicture, Rect{0, 0, 4, 4}, Rect{-6, -6, 12, 12}, turned, colors::white, 255, false,
                        DrawProgram::Normal);
