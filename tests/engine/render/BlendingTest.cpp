@@ -186,7 +186,7 @@ TEST(Blending, DrawingsThatALaterOpaqueOneCoversWholeAreLeftOut) {
          {{{3, 3}, over(halfWhite, red)}}},
         {"a half-frame picture covers only what lies inside it",
          [&](SoftwareRenderer& r) {
-             r.fillRect(Rect{0, 0, side, 4}, Transform::identity(), red);    // inside it
+             r.fillRect(Rect{0, 0, side, 4}, Transform::identity(), red);     // inside it
              r.fillRect(Rect{0, 4, side, 10}, Transform::identity(), white);  // reaching past it
              picture(r, half, Rect{0, 0, side, side / 2});
          },
