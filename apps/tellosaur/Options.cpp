@@ -51,6 +51,8 @@ const char* usageText() {
            "  --shots DIR           autoplay saves a screenshot of every screen it passes through (it\n"
            "                        also visits the pause panel, the level selection and the home screen)\n"
            "  --shot-size WxH       the screenshots' size (default the window's)\n"
+           "  --mark-first-frame    prints \"first frame drawn\" on standard error once the first frame\n"
+           "                        is drawn (headless, it is drawn for this at the window's size)\n"
            "  --help                this text\n"
            "script commands (\"#\" starts a comment):\n"
            "  wait S · frames N · tap X Y · press X Y · move X Y · release X Y\n"
@@ -113,6 +115,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             options.headless = true;
         } else if (arg == "--soak") {
             options.soak = true;
+        } else if (arg == "--mark-first-frame") {
+            options.markFirstFrame = true;
         } else if (arg == "--shot-size") {
             if (!value(text)) return std::nullopt;
             if (!parseSize(text, options.shotSize)) {

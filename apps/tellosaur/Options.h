@@ -29,6 +29,9 @@ struct Options {
     std::string shots;
     // The screenshots' size; zero: the window's.
     engine::Size shotSize{0, 0};
+    // Prints "first frame drawn" on standard error once the first frame is drawn (headless, the
+    // first frame is drawn for it at the window's size), for timing a start from outside.
+    bool markFirstFrame = false;
     bool help = false;
 };
 
