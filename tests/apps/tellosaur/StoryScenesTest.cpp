@@ -112,11 +112,10 @@ protected:
                         top = std::min(top, y), bottom = std::max(bottom, y);
                     }
             // In the sprite's content, y up; an empty picture covers nothing.
-            engine::Rect content = right < 0 ? engine::Rect{0, 0, 0, 0}
-                                             : engine::Rect{static_cast<float>(left),
-                                                            static_cast<float>(image.height - 1 - bottom),
-                                                            static_cast<float>(right - left + 1),
-                                                            static_cast<float>(bottom - top + 1)};
+            engine::Rect content =
+                right < 0 ? engine::Rect{0, 0, 0, 0}
+                          : engine::Rect{static_cast<float>(left), static_cast<float>(image.height - 1 - bottom),
+                                         static_cast<float>(right - left + 1), static_cast<float>(bottom - top + 1)};
             const float sx = sprite.contentSize().width / static_cast<float>(image.width);
             const float sy = sprite.contentSize().height / static_cast<float>(image.height);
             known = opaque_
