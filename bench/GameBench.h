@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/HeadlessDriver.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/Texture.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameLaunch.h"
 #include "game/puzzle/DBGTLevel.h"
@@ -35,6 +37,13 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 inline constexpr double frameBudgetNs = 1e9 / 60.0;
+
+// A smoke run (TELLO_BENCH_SMOKE set, as the test suite runs every benchmark program) only
+// checks that each benchmark runs: a few frames, levels or starts in place of the full count.
+inline bool smokeRun() {
+    const char* value = std::getenv("TELLO_BENCH_SMOKE");
+    return value && *value && std::string(value) != "0";
+}
 
 inline double nanosecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
@@ -107,12 +116,16 @@ inline host::DesktopHostConfig playedUpTo(int level) {
     return config;
 }
 
+// Whether a benchmark game is drawn, as the windowed game is, or headless only.
+enum class Drawn { no, yes };
+
 // One headless game set up as every host sets it up, over the asset pack (and `overlay` roots
-// searched first), with the desktop host and its servers on loopback. `launch` starts it as
-// the platform would.
+// searched first), with the desktop host and its servers on loopback; drawn, it is set up as
+// the windowed game is. `launch` starts it as the platform would.
 class Game {
 public:
-    Game(const std::string& dataDirectory, host::DesktopHostConfig hostConfig, std::vector<std::string> overlay = {})
+    Game(const std::string& dataDirectory, host::DesktopHostConfig hostConfig, std::vector<std::string> overlay = {},
+         Drawn drawn = Drawn::no)
         : runtime_(options()), driver(runtime_) {
         GameSetup setup;
         setup.assetRoots = std::move(overlay);
@@ -124,6 +137,7 @@ public:
             return desktop;
         };
         setup.deploymentOverride = localDeployment();
+        setup.drawn = drawn == Drawn::yes;
         GameLaunch::install(runtime_, setup);
         driver.setAfterFrame([this] { host->tick(); });
         application = std::make_unique<GameApplication>();
@@ -170,8 +184,42 @@ public:
     std::unique_ptr<GameApplication> application;
 };
 
-// Times frames one by one, with or without drawing them at 720 x 1280, and reports the mean
-// and the worst as fractions of the frame budget.
+// Frame times of one moment: their mean, 99th percentile and worst.
+class FrameTimes {
+public:
+    void add(double nanoseconds) { times_.push_back(nanoseconds); }
+    void clear() { times_.clear(); }
+    std::size_t count() const { return times_.size(); }
+    double mean() const {
+        double total = 0;
+        for (double t : times_) total += t;
+        return times_.empty() ? 0 : total / static_cast<double>(times_.size());
+    }
+    // The smallest time that `fraction` of the frames take at most (nearest rank).
+    double percentile(double fraction) const {
+        if (times_.empty()) return 0;
+        std::vector<double> sorted = times_;
+        std::sort(sorted.begin(), sorted.end());
+        auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
+        return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
+    }
+    double worst() const { return times_.empty() ? 0 : *std::max_element(times_.begin(), times_.end()); }
+
+    // The three as fractions of the frame budget: budget_% (the mean), p99_budget_% and
+    // worst_budget_%, each name after `prefix`.
+    void report(benchmark::State& state, const std::string& prefix = "") const {
+        if (times_.empty()) return;
+        state.counters[prefix + "budget_%"] = 100.0 * mean() / frameBudgetNs;
+        state.counters[prefix + "p99_budget_%"] = 100.0 * percentile(0.99) / frameBudgetNs;
+        state.counters[prefix + "worst_budget_%"] = 100.0 * worst() / frameBudgetNs;
+        state.counters[prefix + "frames"] = static_cast<double>(times_.size());
+    }
+
+private:
+    std::vector<double> times_;
+};
+
+// Times frames one by one, with or without drawing them at 720 x 1280.
 class FrameTimer {
 public:
     FrameTimer(Game& game, bool draw) : game_(game) {
@@ -181,12 +229,12 @@ public:
     // Two frames, not counted: the first drawing decodes and uploads the pictures.
     void warmUp() {
         for (int i = 0; i < 2; ++i) frame();
-        total_ = worst_ = 0;
-        count_ = 0;
+        times.clear();
     }
 
-    // One frame; returns its nanoseconds.
-    double frame() {
+    // One frame, counted in `times` or not; returns its nanoseconds.
+    double frame(bool counted = true) {
+        game_.log.clear();
         auto start = Clock::now();
         game_.driver.frames(1);
         if (renderer_) {
@@ -195,24 +243,21 @@ public:
             renderer_->endFrame();
         }
         double took = nanosecondsSince(start);
+        if (const char* slow = std::getenv("TELLO_BENCH_SLOW_MS"); slow && took > std::atof(slow) * 1e6) {
+            // What the game logged in it, to tell what made it slow.
+            std::fprintf(stderr, "slow frame %.2f ms:\n", took / 1e6);
+            for (const std::string& line : game_.log.lines()) std::fprintf(stderr, "   %s\n", line.c_str());
+        }
         game_.log.clear();
-        total_ += took;
-        worst_ = std::max(worst_, took);
-        ++count_;
+        if (counted) times.add(took);
         return took;
     }
 
-    void report(benchmark::State& state) const {
-        if (count_ == 0) return;
-        state.counters["budget_%"] = 100.0 * total_ / static_cast<double>(count_) / frameBudgetNs;
-        state.counters["worst_budget_%"] = 100.0 * worst_ / frameBudgetNs;
-    }
+    FrameTimes times;
 
 private:
     Game& game_;
     std::unique_ptr<engine::SoftwareRenderer> renderer_;
-    double total_ = 0, worst_ = 0;
-    long count_ = 0;
 };
 
 // This program's own file, to run a measurement in a process of its own.

@@ -1,5 +1,5 @@
 // The main-thread cost of queuing one GET while the worker is busy failing earlier ones
-// against a loopback port that refuses (target: under 50 µs).
+// against a loopback port that refuses.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double targetMicroseconds = 50;
 // Requests per client before it is replaced, so the queue never fills and memory stays flat.
 constexpr int requestsPerClient = 2000;
 
@@ -69,7 +68,6 @@ void BM_QueueOneGet(benchmark::State& state) {
     mainQueue.runPending();
     state.counters["refused"] = refused;
     state.counters["worst_us"] = worst * 1e6;
-    state.counters["target_us"] = targetMicroseconds;
 }
 BENCHMARK(BM_QueueOneGet)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,11 @@
-// Drawing a 720 x 1280 frame of 500 sprites offscreen over a full-screen backdrop, as a
-// fraction of the 16.7 ms frame budget. The sprites are sized as a game frame's are: most
-// small (particles, icons), some tile-sized, a few large, all at the device scale of that
-// screen (1.125), a quarter larger still. In the game-like frame (target: under 25 %) a few
-// are turned, tinted, faded or grey; the second frame turns every sprite, the worst case,
-// with no target.
+// Drawing a 720 x 1280 frame offscreen, as a fraction of the 16.7 ms frame budget, each frame
+// drawn by our renderer and, side by side in the same run, by SDL2's own software renderer
+// (PeerCanvas: SDL_CreateSoftwareRenderer on a surface of the same size); the figure beside
+// each is our time over SDL's (target: at most 1). The scenes: 500 sprites over a full-screen
+// backdrop, sized as a game frame's are (most small: particles, icons; some tile-sized; a few
+// large; all at the device scale of that screen, 1.125, a quarter larger still), a few of them
+// turned, tinted, faded or grey (target: under 25 %); the same 500 all turned, the worst case;
+// and a full frame of the puzzle (16 tiles, the hint wiggling).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "GameBench.h"
+#include "PeerCanvas.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Runtime.h"
@@ -18,10 +22,12 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
+#include "game/menus/GTHome.h"
+#include "game/puzzle/GlyphtalePanel.h"
 
 namespace {
 
-constexpr double frameBudgetNs = 1e9 / 60.0;
+using gamebench::frameBudgetNs;
 
 // A picture with an opaque middle and a soft transparent border, as tiles and icons have.
 std::shared_ptr<engine::Texture> makePicture(int size, int seed) {
@@ -41,8 +47,49 @@ std::shared_ptr<engine::Texture> makePicture(int size, int seed) {
     return engine::Texture::fromImage("bench-" + std::to_string(seed), std::move(image));
 }
 
+// The director's scene drawn by our renderer and by SDL's, one after the other each
+// iteration (after `beforeFrame`), both timed; the figures are budget_% (ours), sdl_budget_%
+// and their ratio.
+template <class BeforeFrame>
+void drawSideBySide(benchmark::State& state, engine::Director& director, BeforeFrame beforeFrame) {
+    engine::SoftwareRenderer ours(720, 1280);
+    gamebench::PeerCanvas sdl(720, 1280);
+    if (!ours.valid() || !sdl.valid()) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    auto drawOurs = [&] {
+        ours.beginFrame(engine::Color4{0, 0, 0, 255});
+        director.drawScene(ours);
+        ours.endFrame();
+    };
+    auto drawSdl = [&] {
+        sdl.beginFrame(engine::Color4{0, 0, 0, 255});
+        director.drawScene(sdl);
+        sdl.endFrame();
+    };
+    // Uploads and prepared pictures, for both.
+    drawOurs();
+    drawSdl();
+    gamebench::FrameTimes oursTimes, sdlTimes;
+    for (auto _ : state) {
+        beforeFrame();
+        auto start = gamebench::Clock::now();
+        drawOurs();
+        const double took = gamebench::nanosecondsSince(start);
+        start = gamebench::Clock::now();
+        drawSdl();
+        sdlTimes.add(gamebench::nanosecondsSince(start));
+        oursTimes.add(took);
+        state.SetIterationTime(took / 1e9);
+    }
+    oursTimes.report(state);
+    sdlTimes.report(state, "sdl_");
+    state.counters["ratio_to_sdl"] = oursTimes.mean() / sdlTimes.mean();
+}
+
 // 500 sprites of 12 pictures, one in `turnedEvery` turned.
-void drawFrames(benchmark::State& state, int turnedEvery) {
+void drawSprites(benchmark::State& state, int turnedEvery) {
     engine::RuntimeOptions options;
     options.frameSize = {720, 1280};
     options.seed = 1;
@@ -76,31 +123,40 @@ void drawFrames(benchmark::State& state, int turnedEvery) {
         if (i % 17 == 0) sprite->setProgram(engine::DrawProgram::GreyScale);
         scene->addChild(sprite, i % 5);
     }
-
-    engine::SoftwareRenderer renderer(720, 1280);
-    auto drawFrame = [&] {
-        renderer.beginFrame(engine::Color4{0, 0, 0, 255});
-        runtime.director().drawScene(renderer);
-        renderer.endFrame();
-    };
-    drawFrame();  // uploads and prepared pictures
-
-    double total = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        drawFrame();
-        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    }
+    drawSideBySide(state, runtime.director(), [] {});
     state.counters["sprites"] = 500;
     state.counters["turned"] = turned;
-    state.counters["budget_%"] = 100.0 * total / static_cast<double>(state.iterations()) / frameBudgetNs;
 }
 
-void BM_FrameOf500Sprites(benchmark::State& state) { drawFrames(state, 25); }
-BENCHMARK(BM_FrameOf500Sprites)->Unit(benchmark::kMicrosecond);
+void BM_FrameOf500Sprites(benchmark::State& state) { drawSprites(state, 25); }
+BENCHMARK(BM_FrameOf500Sprites)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_FrameOf500TurnedSprites(benchmark::State& state) { drawFrames(state, 1); }
-BENCHMARK(BM_FrameOf500TurnedSprites)->Unit(benchmark::kMicrosecond);
+void BM_FrameOf500TurnedSprites(benchmark::State& state) { drawSprites(state, 1); }
+BENCHMARK(BM_FrameOf500TurnedSprites)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The puzzle of level 11 (the hint wiggling over its tiles), a frame of logic before each
+// drawing.
+void BM_PuzzleFrame(benchmark::State& state) {
+    gamebench::TemporaryDirectory data("render");
+    gamebench::Game game(data.path(), gamebench::playedUpTo(10), {}, gamebench::Drawn::yes);
+    game.launch();
+    GlyphtalePanel* panel = nullptr;
+    if (game.runUntil([] { return GTHome::sharedManager() != nullptr; })) {
+        game.driver.tap(*GTHome::sharedManager()->playButton.get());
+        game.driver.frames(2);
+        panel = GlyphtalePanel::sharedManager();
+    }
+    if (!panel) {
+        state.SkipWithError("no puzzle panel");
+        return;
+    }
+    panel->showHint();
+    drawSideBySide(state, game.runtime().director(), [&] {
+        game.driver.frames(1);
+        game.log.clear();
+    });
+}
+BENCHMARK(BM_PuzzleFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

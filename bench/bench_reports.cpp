@@ -1,18 +1,22 @@
 // Reports on the main thread of a started game: building and queuing one rewarded-video report
-// (ZEMANetworking::sendUserAdStatus, target: under 50 µs); the worst frame while 100 reports
-// wait on a loopback server that takes the connection and never answers, beside the same
-// frames with none waiting (target: no more than 1 ms worse); and, for the record, building
-// one report's text and URL alone.
+// (ZEMANetworking::sendUserAdStatus); the frames on the wall clock, for longer than the HTTP
+// timeout, while 100 reports wait on a loopback server that takes the connection and never
+// answers, and on one that answers slowly, beside the same frames with none waiting (target:
+// the worst no more than 1 ms worse); and, for the record, building one report's text and URL
+// alone.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "GameBench.h"
 #include "engine/runtime/MainQueue.h"
@@ -25,21 +29,24 @@ namespace {
 using gamebench::Clock;
 using gamebench::nanosecondsSince;
 
-constexpr double queueTargetMicroseconds = 50;
+// A socket listening on a free loopback port, in `fd`; the port's URL, or empty when there is
+// none to be had.
+std::string listenOnLoopback(int& fd) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 128) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return {};
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+}
 
 // A loopback port that takes connections (into its backlog) and never reads or answers.
 class SilentServer {
 public:
-    SilentServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::listen(fd_, 128) == 0 && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            url_ = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
-    }
+    SilentServer() : url_(listenOnLoopback(fd_)) {}
     ~SilentServer() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -101,48 +108,119 @@ void BM_BuildAndQueueOneReport(benchmark::State& state) {
     }
     reporting.newClient();
     state.counters["worst_us"] = worst / 1e3;
-    state.counters["target_us"] = queueTargetMicroseconds;
 }
 BENCHMARK(BM_BuildAndQueueOneReport)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The worst of 600 frames (10 s of game time) of the home screen, with `waiting` reports
-// queued on the silent server before them.
-void BM_WorstFrameWithReportsWaiting(benchmark::State& state) {
-    const int waiting = static_cast<int>(state.range(0));
-    SilentServer server;
+// A loopback port whose connections are answered slowly, each a quarter of a second after
+// its request came, the answer dribbled out over that time (an empty 200, which the game takes
+// without printing anything); counts the answers.
+class SlowServer {
+public:
+    SlowServer() : url_(listenOnLoopback(fd_)) {
+        if (!url_.empty()) thread_ = std::thread([this] { serve(); });
+    }
+    ~SlowServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SlowServer(const SlowServer&) = delete;
+    SlowServer& operator=(const SlowServer&) = delete;
+    const std::string& url() const { return url_; }
+    int answered() const { return answered_; }
+
+private:
+    // Waits up to 50 ms for `fd` to be readable.
+    bool readable(int fd) const {
+        pollfd entry{fd, POLLIN, 0};
+        return ::poll(&entry, 1, 50) > 0;
+    }
+
+    void serve() {
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        while (!stop_) {
+            if (!readable(fd_)) continue;
+            const int client = ::accept(fd_, nullptr, nullptr);
+            if (client < 0) continue;
+            std::string request;
+            char buffer[1024];
+            while (!stop_ && request.find("\r\n\r\n") == std::string::npos && readable(client)) {
+                const ssize_t n = ::read(client, buffer, sizeof buffer);
+                if (n <= 0) break;
+                request.append(buffer, static_cast<std::size_t>(n));
+            }
+            for (std::size_t i = 0; i < answer.size() && !stop_; i += 8) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250) * 8 / answer.size());
+                if (::send(client, answer.data() + i, std::min<std::size_t>(8, answer.size() - i), MSG_NOSIGNAL) < 0)
+                    break;
+            }
+            ::close(client);
+            ++answered_;
+        }
+    }
+
+    int fd_ = -1;
+    std::string url_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> answered_{0};
+};
+
+// Frames of the home screen on the wall clock, 60 a second, for longer than the HTTP client
+// waits for an answer (so that a timeout or an answer reaches a frame), after 100 reports were
+// queued on a loopback server that takes the connection and never answers (`silent`), on one
+// that answers slowly (`slow`), or with no report waiting (`none`). The worst frame of each
+// is set beside the worst with none (target: no more than 1 ms worse).
+enum class Waiting { none, silent, slow };
+
+void BM_FramesWithReportsWaiting(benchmark::State& state, Waiting waiting) {
+    SilentServer silent;
+    SlowServer slow;
     ReportingGame reporting;
-    if (!reporting.start(server.url())) {
+    const std::string& url = waiting == Waiting::slow ? slow.url() : silent.url();
+    if (!reporting.start(url)) {
         state.SkipWithError("no started game");
         return;
     }
-    double worst = 0, total = 0;
-    long frames = 0;
+    const engine::HttpOptions client;
+    const double seconds = gamebench::smokeRun() ? 0.2 : client.totalTimeout + 2;
+    gamebench::FrameTimes times;
     for (auto _ : state) {
         reporting.newClient();
-        for (int i = 0; i < waiting; ++i) sendOneReport();
-        double worstHere = 0;
-        for (int frame = 0; frame < 600; ++frame) {
-            auto start = Clock::now();
+        if (waiting != Waiting::none)
+            for (int i = 0; i < 100; ++i) sendOneReport();
+        const auto begin = Clock::now();
+        auto next = begin;
+        while (std::chrono::duration<double>(Clock::now() - begin).count() < seconds) {
+            const auto start = Clock::now();
             reporting.game->driver.frames(1);
-            const double took = nanosecondsSince(start);
+            times.add(nanosecondsSince(start));
             reporting.game->log.clear();
-            worstHere = std::max(worstHere, took);
-            total += took;
-            ++frames;
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
         }
-        worst = std::max(worst, worstHere);
-        state.SetIterationTime(worstHere / 1e9);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
     }
     reporting.newClient();
-    state.counters["worst_frame_ms"] = worst / 1e6;
-    state.counters["mean_frame_us"] = total / static_cast<double>(std::max(1L, frames)) / 1e3;
+    state.counters["worst_frame_ms"] = times.worst() / 1e6;
+    state.counters["p99_frame_ms"] = times.percentile(0.99) / 1e6;
+    state.counters["mean_frame_us"] = times.mean() / 1e3;
+    state.counters["frames"] = static_cast<double>(times.count());
+    state.counters["seconds"] = seconds;
+    if (waiting == Waiting::slow) state.counters["answered"] = slow.answered();
 }
-BENCHMARK(BM_WorstFrameWithReportsWaiting)
-    ->Arg(0)
-    ->Arg(100)
-    ->Iterations(20)
+BENCHMARK_CAPTURE(BM_FramesWithReportsWaiting, none, Waiting::none)
+    ->Iterations(1)
     ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FramesWithReportsWaiting, silent, Waiting::silent)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FramesWithReportsWaiting, slow, Waiting::slow)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The report's text and URL from the facts of the moment, without the request.
 void BM_BuildOneReportText(benchmark::State& state) {

@@ -1,15 +1,23 @@
-// Cold start to the first frame of the home screen, headless, each start in a process of its
-// own (so nothing is left loaded from an earlier one): on a fresh data directory (the
-// databases are copied; the home screen hands over to the opening story at once) and on an
-// existing one, beside copying the level database file alone as the start does, read,
-// written beside its place, synced and renamed (targets: existing under 100 ms, fresh within
-// 3 x the copy).
+// Cold start as a whole process: the runner (tellosaur --headless --mark-first-frame) timed
+// from just before its exec until it reports its first frame drawn at 720 x 1280, on an
+// existing data directory and on a fresh one (the databases are copied; the home screen hands
+// over to the opening story at once), beside copying the level database file alone as the
+// start does, read, written beside its place, synced and renamed, in the same run (targets:
+// existing under 100 ms; fresh at most the existing start plus three copies). As a breakdown,
+// the same starts inside a process of this program's own until the end of the frame in which
+// the first panel opened, undrawn.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "GameBench.h"
 #include "engine/services/FileSystem.h"
@@ -97,8 +105,14 @@ void BM_ColdStart(benchmark::State& state, bool fresh) {
     state.counters["copy_ms"] = copies / n / 1e6;
     state.counters["ratio_to_copy"] = copies > 0 ? total / copies : 0;
 }
-BENCHMARK_CAPTURE(BM_ColdStart, fresh, true)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ColdStart, existing, false)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ColdStart, fresh, true)
+    ->Iterations(gamebench::smokeRun() ? 2 : 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ColdStart, existing, false)
+    ->Iterations(gamebench::smokeRun() ? 2 : 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The copy alone, synced as the start does it and as a plain file copy.
 void BM_CopyLevelDatabase(benchmark::State& state) {
@@ -121,7 +135,89 @@ void BM_CopyLevelDatabase(benchmark::State& state) {
     state.counters["copy_ms"] = durable / n / 1e6;
     state.counters["plain_copy_ms"] = plain / n / 1e6;
 }
-BENCHMARK(BM_CopyLevelDatabase)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyLevelDatabase)
+    ->Iterations(gamebench::smokeRun() ? 2 : 30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Runs the runner on `data` with `extra` arguments and waits for it to end; the nanoseconds
+// from just before its exec until it printed "first frame drawn" (negative when it did not,
+// or failed).
+double runRunner(const std::string& data, const std::vector<std::string>& extra) {
+    std::vector<std::string> words = {
+        TELLO_BENCH_RUNNER,           "--headless", "--assets", gamebench::assetRoot(), "--data", data, "--deploy",
+        gamebench::localDeployment(), "--seed",     "1",        "--mark-first-frame"};
+    words.insert(words.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const auto start = Clock::now();
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    double took = -1;
+    std::string seen;
+    char buffer[512];
+    while (spawned == 0) {
+        const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, static_cast<std::size_t>(n));
+        if (took < 0 && seen.find("first frame drawn\n") != std::string::npos) took = nanosecondsSince(start);
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return took;
+}
+
+// Each iteration one start of the runner and, alternately before and after it, one copy of
+// the level database, so both meet the disk in the same state. The existing directory is left
+// by a first run that plays the opening story and a level.
+void BM_ProcessStart(benchmark::State& state, bool fresh) {
+    gamebench::TemporaryDirectory existing("runner-existing");
+    if (!fresh && runRunner(existing.path(), {"--autoplay", "1"}) < 0) {
+        state.SkipWithError("cannot prepare an existing data directory");
+        return;
+    }
+    gamebench::FrameTimes starts;
+    double copies = 0;
+    long round = 0;
+    for (auto _ : state) {
+        gamebench::TemporaryDirectory data("runner-fresh");
+        double copy = round % 2 == 0 ? copyLevelDatabase() : 0;
+        const double took = runRunner(fresh ? data.path() : existing.path(), {});
+        if (round++ % 2 == 1) copy = copyLevelDatabase();
+        if (took < 0 || copy < 0) {
+            state.SkipWithError("the runner did not draw its first frame, or the copy failed");
+            return;
+        }
+        starts.add(took);
+        copies += copy;
+        state.SetIterationTime(took / 1e9);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["mean_ms"] = starts.mean() / 1e6;
+    state.counters["median_ms"] = starts.percentile(0.5) / 1e6;
+    state.counters["worst_ms"] = starts.worst() / 1e6;
+    state.counters["copy_ms"] = copies / n / 1e6;
+}
+BENCHMARK_CAPTURE(BM_ProcessStart, fresh, true)
+    ->Iterations(gamebench::smokeRun() ? 2 : 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProcessStart, existing, false)
+    ->Iterations(gamebench::smokeRun() ? 2 : 20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -54,54 +54,93 @@ def value(results, program, name, counter):
     return float(run[counter])
 
 
-def frames(moment, what):
-    return lambda r: value(r, "bench_game_frames", f"BM_Frame/{moment}_{what}", "budget_%")
+def frames(name, counter="p99_budget_%"):
+    return lambda r: value(r, "bench_game_frames", name, counter)
+
+
+def sdl_ratio(name):
+    return lambda r: value(r, "bench_render", name, "ratio_to_sdl")
+
+
+def worse_than_none(waiting):
+    return lambda r: (value(r, "bench_reports", f"BM_FramesWithReportsWaiting/{waiting}", "worst_frame_ms")
+                      - value(r, "bench_reports", "BM_FramesWithReportsWaiting/none", "worst_frame_ms"))
+
+
+# The game's busy moments: benchmark, what the table calls it.
+MOMENTS = [
+    ("puzzle", "puzzle, 16 tiles, hint wiggle, feedback"),
+    ("word", "a word found"),
+    ("shuffle", "a shuffle"),
+    ("story", "opening story typing"),
+    ("pause", "pause panel opening over the puzzle"),
+    ("levels", "level selection dragged"),
+    ("quit", "quit panel, 10 cards, dragged"),
+]
+
+
+def moment_rows():
+    rows = []
+    for name, what in MOMENTS:
+        rows += [
+            (f"1  frame, {what} (logic), p99", frames(f"BM_Frame/{name}_logic"), "% frame", "<", 1),
+            (f"1  frame, {what}, drawn 720x1280, p99", frames(f"BM_Frame/{name}_drawn"), "% frame", "<", 25),
+            (f"1  frame, {what}, drawn, worst", frames(f"BM_Frame/{name}_drawn", "worst_budget_%"), "% frame", "<",
+             100),
+        ]
+    return rows
 
 
 # Figure, how it is read from the results, unit, comparison ("<", "<=", or None for the
-# record), target.
+# record), target. Frames are held at their 99th percentile and their worst, not their mean.
+# Tightened toward what the hardware allows, each far under its old target (so that a real
+# slowdown shows before it reaches a player): the engine's logic frame (measured about 0.1 %
+# of the frame, was held under 1 %, now 0.25 %), building and queueing a report (about 4 us,
+# was 50, now 15) and queueing a request (0.1 to 1.5 us as the machine is busy, was 50, now 5).
 FIGURES = [
     ("1  frame, engine: 500 nodes, 200 actions (logic)",
-     lambda r: value(r, "bench_frame", "BM_FrameOf500NodesWith200Actions", "budget_%"), "% frame", "<", 1),
-    ("1  frame, puzzle: 16 tiles, hint wiggle, feedback (logic)", frames("puzzle", "logic"), "% frame", "<", 1),
-    ("1  frame, opening story typing (logic)", frames("story", "logic"), "% frame", "<", 1),
-    ("1  frame, scene of level 35 (logic)", frames("scene35", "logic"), "% frame", "<", 1),
-    ("1  frame, level selection dragged (logic)", frames("levels", "logic"), "% frame", "<", 1),
-    ("1  frame, quit panel, 10 cards, dragged (logic)", frames("quit", "logic"), "% frame", "<", 1),
-    ("1  frame, puzzle, drawn 720x1280", frames("puzzle", "drawn"), "% frame", "<", 25),
-    ("1  frame, opening story, drawn 720x1280", frames("story", "drawn"), "% frame", "<", 25),
-    ("1  frame, scene of level 35, drawn 720x1280", frames("scene35", "drawn"), "% frame", "<", 25),
-    ("1  frame, level selection, drawn 720x1280", frames("levels", "drawn"), "% frame", "<", 25),
-    ("1  frame, quit panel, drawn 720x1280", frames("quit", "drawn"), "% frame", "<", 25),
-    ("1  worst frame, story page turn drawn, next page decoded ahead (no frame dropped)",
-     lambda r: value(r, "bench_game_frames", "BM_StoryPageTurn/ahead", "worst_budget_%"), "% frame", "<", 100),
-    ("1  worst frame, story page turn drawn, decoded in the frame",
-     lambda r: value(r, "bench_game_frames", "BM_StoryPageTurn/inFrame", "worst_budget_%"), "% frame", None, None),
-    ("1  story page turn, decoded in the frame / decoded ahead",
-     lambda r: value(r, "bench_game_frames", "BM_StoryPageTurn/inFrame", "budget_%")
-     / value(r, "bench_game_frames", "BM_StoryPageTurn/ahead", "budget_%"), "x", None, None),
-    ("1  frame, 500 sprites drawn 720x1280 (renderer)",
-     lambda r: value(r, "bench_render", "BM_FrameOf500Sprites", "budget_%"), "% frame", "<", 25),
-    ("1  frame, 500 turned sprites drawn (worst case)",
-     lambda r: value(r, "bench_render", "BM_FrameOf500TurnedSprites", "budget_%"), "% frame", None, None),
+     lambda r: value(r, "bench_frame", "BM_FrameOf500NodesWith200Actions", "budget_%"), "% frame", "<", 0.25),
+    *moment_rows(),
+    ("1  frame, every scene of the scene table (logic), p99", frames("BM_Scenes/logic"), "% frame", "<", 1),
+    ("1  frame, every scene of the scene table, drawn, p99", frames("BM_Scenes/drawn"), "% frame", "<", 25),
+    ("1  frame, every scene of the scene table, drawn, worst", frames("BM_Scenes/drawn", "worst_budget_%"),
+     "% frame", "<", 100),
+    ("1  frame, every story page turn (logic), p99", frames("BM_StoryPageTurns/logic"), "% frame", "<", 1),
+    ("1  frame, every story page turn, drawn, p99", frames("BM_StoryPageTurns/ahead"), "% frame", "<", 25),
+    ("1  frame, every story page turn, drawn, worst", frames("BM_StoryPageTurns/ahead", "worst_budget_%"),
+     "% frame", "<", 100),
+    ("1  frame, every story page turn, drawn, page decoded in the frame, worst",
+     frames("BM_StoryPageTurns/inFrame", "worst_budget_%"), "% frame", None, None),
+    ("1  frame, 500 sprites drawn 720x1280 (renderer), p99",
+     lambda r: value(r, "bench_render", "BM_FrameOf500Sprites", "p99_budget_%"), "% frame", "<", 25),
+    ("1  frame, 500 turned sprites drawn (worst case), p99",
+     lambda r: value(r, "bench_render", "BM_FrameOf500TurnedSprites", "p99_budget_%"), "% frame", None, None),
+    ("1  500 sprites drawn, our renderer / SDL's software renderer", sdl_ratio("BM_FrameOf500Sprites"), "x", "<=",
+     1),
+    ("1  500 turned sprites drawn, our renderer / SDL's software renderer", sdl_ratio("BM_FrameOf500TurnedSprites"),
+     "x", "<=", 1),
+    ("1  a full puzzle frame drawn, our renderer / SDL's software renderer", sdl_ratio("BM_PuzzleFrame"), "x", "<=",
+     1),
     ("2  all levels, shipped database / one SELECT",
      lambda r: value(r, "bench_levels", "BM_LoadAllLevels/shipped", "ratio"), "x", "<=", 1.5),
     ("2  all levels, 20,000 levels / one SELECT",
      lambda r: value(r, "bench_levels", "BM_LoadAllLevels/levels20000", "ratio"), "x", "<=", 1.5),
     ("2  all levels, 20,000 levels",
      lambda r: value(r, "bench_levels", "BM_LoadAllLevels/levels20000", "store_ms"), "ms", None, None),
-    ("3  cold start, existing data directory",
-     lambda r: value(r, "bench_startup", "BM_ColdStart/existing", "mean_ms"), "ms", "<", 100),
-    ("3  cold start, fresh data directory",
-     lambda r: value(r, "bench_startup", "BM_ColdStart/fresh", "mean_ms"), "ms", None, None),
+    ("3  cold start, runner process, exec to first drawn frame, existing data",
+     lambda r: value(r, "bench_startup", "BM_ProcessStart/existing", "mean_ms"), "ms", "<", 100),
+    ("3  cold start, runner process, exec to first drawn frame, fresh data",
+     lambda r: value(r, "bench_startup", "BM_ProcessStart/fresh", "mean_ms"), "ms", None, None),
     ("3  copying the level database (synced), beside them",
-     lambda r: value(r, "bench_startup", "BM_ColdStart/fresh", "copy_ms"), "ms", None, None),
-    ("3  cold start, fresh / copying the database",
-     lambda r: value(r, "bench_startup", "BM_ColdStart/fresh", "ratio_to_copy"), "x", "<=", 3),
+     lambda r: value(r, "bench_startup", "BM_ProcessStart/fresh", "copy_ms"), "ms", None, None),
     ("3  cold start, (fresh - existing) / copying the database",
-     lambda r: (value(r, "bench_startup", "BM_ColdStart/fresh", "mean_ms")
-                - value(r, "bench_startup", "BM_ColdStart/existing", "mean_ms"))
-     / value(r, "bench_startup", "BM_ColdStart/fresh", "copy_ms"), "x", None, None),
+     lambda r: (value(r, "bench_startup", "BM_ProcessStart/fresh", "mean_ms")
+                - value(r, "bench_startup", "BM_ProcessStart/existing", "mean_ms"))
+     / value(r, "bench_startup", "BM_ProcessStart/fresh", "copy_ms"), "x", "<=", 3),
+    ("3  start inside a process to the first panel, undrawn, existing data",
+     lambda r: value(r, "bench_startup", "BM_ColdStart/existing", "mean_ms"), "ms", None, None),
+    ("3  start inside a process to the first panel, undrawn, fresh data",
+     lambda r: value(r, "bench_startup", "BM_ColdStart/fresh", "mean_ms"), "ms", None, None),
     ("4  setCoin + flush / SQLite commit, p50",
      lambda r: value(r, "bench_settings", "BM_SetCoinOnTheMainThread", "ratio_p50"), "x", "<=", 1.5),
     ("4  setCoin + flush / SQLite commit, p99",
@@ -111,20 +150,27 @@ FIGURES = [
     ("4  store setInt + flush / SQLite commit, p50",
      lambda r: value(r, "bench_settings", "BM_SettingsSetIntAndFlush", "ratio_p50"), "x", "<=", 1.5),
     ("5  build and queue one report (sendUserAdStatus)",
-     lambda r: value(r, "bench_reports", "BM_BuildAndQueueOneReport", "real_time"), "us", "<", 50),
+     lambda r: value(r, "bench_reports", "BM_BuildAndQueueOneReport", "real_time"), "us", "<", 15),
     ("5  queue one GET, worker busy (HttpClient)",
-     lambda r: value(r, "bench_http", "BM_QueueOneGet", "real_time"), "us", "<", 50),
-    ("5  worst frame, 100 reports waiting - none waiting",
-     lambda r: value(r, "bench_reports", "BM_WorstFrameWithReportsWaiting/100", "worst_frame_ms")
-     - value(r, "bench_reports", "BM_WorstFrameWithReportsWaiting/0", "worst_frame_ms"), "ms", "<=", 1),
-    ("6  resident size after start-up",
-     lambda r: value(r, "bench_memory", "BM_ResidentSize", "started_mb"), "MB", "<", 64),
-    ("6  resident size after 20 autoplayed levels",
-     lambda r: value(r, "bench_memory", "BM_ResidentSize", "after20_mb"), "MB", "<", 64),
-    ("6  resident size after 200 autoplayed levels",
-     lambda r: value(r, "bench_memory", "BM_ResidentSize", "after200_mb"), "MB", "<", 64),
-    ("6  growth from 20 to 200 levels",
-     lambda r: value(r, "bench_memory", "BM_ResidentSize", "growth_mb"), "MB", "<", 2),
+     lambda r: value(r, "bench_http", "BM_QueueOneGet", "real_time"), "us", "<", 5),
+    ("5  worst frame, 100 reports on a server that never answers - none waiting, 12 s on the wall clock",
+     worse_than_none("silent"), "ms", "<=", 1),
+    ("5  worst frame, 100 reports on a server that answers slowly - none waiting, 12 s on the wall clock",
+     worse_than_none("slow"), "ms", "<=", 1),
+    ("5  reports the slow server answered in those 12 s",
+     lambda r: value(r, "bench_reports", "BM_FramesWithReportsWaiting/slow", "answered"), "", None, None),
+    ("6  resident size after start-up, headless",
+     lambda r: value(r, "bench_memory", "BM_ResidentSize/headless", "started_mb"), "MB", "<", 64),
+    ("6  resident size after 200 autoplayed levels, headless",
+     lambda r: value(r, "bench_memory", "BM_ResidentSize/headless", "after200_mb"), "MB", "<", 64),
+    ("6  growth from 20 to 200 levels, headless",
+     lambda r: value(r, "bench_memory", "BM_ResidentSize/headless", "growth_mb"), "MB", "<", 2),
+    ("6  resident size at its peak, drawn 720x1280, story and 200 levels",
+     lambda r: value(r, "bench_memory", "BM_ResidentSize/drawn", "peak_mb"), "MB", "<", 80),
+    ("6  resident size after 200 autoplayed levels, drawn",
+     lambda r: value(r, "bench_memory", "BM_ResidentSize/drawn", "after200_mb"), "MB", None, None),
+    ("6  growth from 20 to 200 levels, drawn",
+     lambda r: value(r, "bench_memory", "BM_ResidentSize/drawn", "growth_mb"), "MB", "<", 2),
     ("7  judging an invalid word (the level with the most other words)",
      lambda r: value(r, "bench_judge", "BM_JudgeWord/invalid", "real_time"), "us", None, None),
     ("7  judging a word found before",

@@ -27,8 +27,13 @@ struct Options {
     bool soak = false;
     // Where autoplay saves a screenshot of every screen it passes through; empty: none.
     std::string shots;
+    // Where autoplay saves each story scene it plays as a sheet of its moments; empty: none.
+    std::string scenes;
     // The screenshots' size; zero: the window's.
     engine::Size shotSize{0, 0};
+    // Prints "first frame drawn" on standard error once the first frame is drawn (headless, the
+    // first frame is drawn for it at the window's size), for timing a start from outside.
+    bool markFirstFrame = false;
     bool help = false;
 };
 

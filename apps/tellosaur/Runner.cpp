@@ -16,6 +16,7 @@
 #include "apps/tellosaur/WindowPlay.h"
 #include "engine/core/Log.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -171,6 +172,15 @@ public:
         return 0;
     }
 
+    // One frame, drawn at `size` as a window would show it.
+    void drawnFrame(engine::Size size) {
+        driver_.frames(1);
+        engine::SoftwareRenderer renderer(static_cast<int>(size.width), static_cast<int>(size.height));
+        renderer.beginFrame(engine::Color4{0, 0, 0, 255});
+        runtime_.director().drawScene(renderer);
+        renderer.endFrame();
+    }
+
 private:
     int write(const Command& c, const std::string& bytes) {
         std::string why;
@@ -286,22 +296,33 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
         return made;
     };
     setup.deploymentOverride = options.deploy;
+    setup.drawn = window || !options.shots.empty() || options.markFirstFrame;
     GameLaunch::install(runtime, setup);
     host::DesktopHost& hostRef = *desktopHost;
-    // Where the game is drawn (a window, or screenshots) the next story page is decoded ahead.
-    if (window || !options.shots.empty()) runtime.textures().setDecodingAhead(true);
 
     GameApplication application;
     GameLaunch::launch(runtime, application);
 
     Session session(runtime, hostRef);
+    auto markFirstFrame = [] { std::cerr << "first frame drawn" << std::endl; };
     if (window) {
         WindowPlayHooks hooks;
         hooks.runOther = [&](const Command& c) { return session.execute(c); };
-        hooks.afterFrame = afterWindowFrame;
+        bool marked = !options.markFirstFrame;
+        hooks.afterFrame = [&](engine::WindowPresenter& presenter) {
+            if (!marked) {
+                marked = true;
+                markFirstFrame();
+            }
+            if (afterWindowFrame) afterWindowFrame(presenter);
+        };
         int code = playInWindow(runtime, *window, hostRef, script, hooks);
         runtime.director().setApplication(nullptr);
         return code;
+    }
+    if (options.markFirstFrame) {
+        session.drawnFrame(options.window);
+        markFirstFrame();
     }
     if (options.autoplay > 0) {
         AutoplaySettings play;
@@ -309,6 +330,7 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
         play.seed = options.seed.value_or(1);
         play.shotsDir = options.shots;
         play.shotSize = options.shotSize;
+        play.scenesDir = options.scenes;
         play.soak = options.soak;
         AutoplayHooks hooks{[&hostRef] { hostRef.tick(); }, [&hostRef] { return hostRef.isAdShowing(); }};
         if (!autoplay(runtime, play, hooks, std::cout).failure.empty()) {

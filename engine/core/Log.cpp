@@ -45,21 +45,33 @@ std::string escapeControls(std::string_view text) {
 }  // namespace
 
 void log(const char* format, ...) {
+    // Formatted once into a buffer of a line's usual size; a longer line a second time.
+    char line[256];
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
+    int length = std::vsnprintf(line, sizeof line, format, copy);
     va_end(copy);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    std::string text;
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof line) {
+        text.assign(line, static_cast<std::size_t>(length));
+    } else if (length > 0) {
+        text.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    }
     va_end(args);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     logLine(text);
 }
 
 void logLine(std::string_view raw) {
-    const std::string text = escapeControls(raw);
+    // Most lines hold nothing to write out; those are kept as they are without a second copy.
+    const bool plain = std::none_of(raw.begin(), raw.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || byte == 0xC2;
+    });
+    const std::string text = plain ? std::string(raw) : escapeControls(raw);
     std::lock_guard<std::mutex> lock(logMutex);
     bool quiet = false;
     for (LogCapture* c = innermost; c; c = c->outer_) {

@@ -106,30 +106,16 @@ float boldStrength(float fontSize) { return fontSize / 24.0f; }
 int floorDiv64(long value) { return static_cast<int>(value >= 0 ? value / 64 : -((-value + 63) / 64)); }
 
 // Keeps the strongest coverage where glyphs overlap.
-void blit(std::vector<float>& coverage, int width, int height, const FT_Bitmap& bitmap, int left, int top) {
-    for (unsigned row = 0; row < bitmap.rows; ++row) {
-        int y = top + static_cast<int>(row);
+void blit(std::vector<std::uint8_t>& coverage, int width, int height, const std::vector<std::uint8_t>& glyph,
+          int glyphWidth, int rows, int left, int top) {
+    for (int row = 0; row < rows; ++row) {
+        const int y = top + row;
         if (y < 0 || y >= height) continue;
-        const unsigned char* source =
-            bitmap.pitch >= 0 ? bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch
-                              : bitmap.buffer + static_cast<std::ptrdiff_t>(bitmap.rows - 1 - row) * -bitmap.pitch;
-        for (unsigned column = 0; column < bitmap.width; ++column) {
-            int x = left + static_cast<int>(column);
-            if (x < 0 || x >= width) continue;
-            float& cell = coverage[static_cast<std::size_t>(y) * width + x];
-            cell = std::max(cell, source[column] / 255.0f);
-        }
+        const int from = std::max(0, -left), to = std::min(glyphWidth, width - left);
+        const std::uint8_t* source = glyph.data() + static_cast<std::size_t>(row) * glyphWidth;
+        std::uint8_t* cell = coverage.data() + static_cast<std::size_t>(y) * width + left;
+        for (int column = from; column < to; ++column) cell[column] = std::max(cell[column], source[column]);
     }
-}
-
-// Renders a glyph (consumed) and adds its coverage with the pen at (penX, baseline).
-void renderInto(FT_Glyph glyph, FT_Vector origin, std::vector<float>& coverage, int width, int height, int penX,
-                int baseline) {
-    if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, &origin, 1) == 0) {
-        auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
-        blit(coverage, width, height, bitmapGlyph->bitmap, penX + bitmapGlyph->left, baseline - bitmapGlyph->top);
-    }
-    FT_Done_Glyph(glyph);
 }
 
 std::uint8_t toByte(float value) {
@@ -157,6 +143,69 @@ Font::Font(std::unique_ptr<Face> face, std::string path) : face_(std::move(face)
 Font::~Font() = default;
 
 bool Font::hasKerning() const { return FT_HAS_KERNING(face_->handle); }
+
+std::size_t Font::RenderedKeyHash::operator()(const RenderedKey& k) const {
+    std::size_t h = k.index;
+    for (long part : {k.size, k.bolden, k.outline, k.offset}) h = h * 1000003u ^ static_cast<std::size_t>(part);
+    return h;
+}
+
+std::pair<const Font::Rendered*, const Font::Rendered*> Font::render(unsigned index, long bolden, long outline,
+                                                                     long offset, void* stroker) {
+    const RenderedKey fillKey{index, sizeSet_, bolden, 0, offset};
+    const RenderedKey strokeKey{index, sizeSet_, bolden, outline, offset};
+    auto fill = rendered_.find(fillKey);
+    auto stroke = stroker ? rendered_.find(strokeKey) : rendered_.end();
+    if (fill != rendered_.end() && (!stroker || stroke != rendered_.end()))
+        return {&fill->second, stroker ? &stroke->second : nullptr};
+
+    // Rendered afresh; what earlier rasters left is forgotten once it grows past its bound.
+    if (renderedBytes_ > maxRenderedBytes) {
+        rendered_.clear();
+        renderedBytes_ = 0;
+    }
+    FT_Face face = face_->handle;
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return {nullptr, nullptr};
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return {nullptr, nullptr};
+    if (bolden > 0) FT_Outline_Embolden(&face->glyph->outline, bolden);
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(face->glyph, &glyph) != 0) return {nullptr, nullptr};
+    FT_Vector origin{offset, 0};
+    // Renders a glyph (consumed) into a kept coverage.
+    auto keep = [&](FT_Glyph from, const RenderedKey& key) {
+        Rendered out;
+        if (FT_Glyph_To_Bitmap(&from, FT_RENDER_MODE_NORMAL, &origin, 1) == 0) {
+            const FT_Bitmap& bitmap = reinterpret_cast<FT_BitmapGlyph>(from)->bitmap;
+            out.left = reinterpret_cast<FT_BitmapGlyph>(from)->left;
+            out.top = reinterpret_cast<FT_BitmapGlyph>(from)->top;
+            out.width = static_cast<int>(bitmap.width);
+            out.rows = static_cast<int>(bitmap.rows);
+            out.coverage.resize(static_cast<std::size_t>(out.width) * out.rows);
+            for (int row = 0; row < out.rows; ++row) {
+                const unsigned char* source =
+                    bitmap.pitch >= 0 ? bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch
+                                      : bitmap.buffer + static_cast<std::ptrdiff_t>(out.rows - 1 - row) * -bitmap.pitch;
+                std::copy(source, source + out.width,
+                          out.coverage.begin() + static_cast<std::ptrdiff_t>(row) * out.width);
+            }
+        }
+        FT_Done_Glyph(from);
+        auto [slot, added] = rendered_.try_emplace(key);
+        renderedBytes_ += out.coverage.size() + (added ? sizeof(Rendered) : 0) - slot->second.coverage.size();
+        slot->second = std::move(out);
+        return &slot->second;
+    };
+    const Rendered* border = nullptr;
+    if (stroker) {
+        FT_Glyph copy = nullptr;
+        if (FT_Glyph_Copy(glyph, &copy) == 0) {
+            FT_Glyph_Stroke(&copy, static_cast<FT_Stroker>(stroker), 1);
+            border = keep(copy, strokeKey);
+        }
+    }
+    const Rendered* body = keep(glyph, fillKey);
+    return {body, border};
+}
 
 const Font::GlyphInfo& Font::glyph(char32_t code) {
     auto it = glyphs_.find(code);
@@ -296,8 +345,8 @@ TextRaster Font::rasterize(const TextLayout& layout, const TextStyle& style, Siz
         return out;
     }
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    std::vector<float> fill(static_cast<std::size_t>(w) * h, 0.0f);
-    std::vector<float> stroke(outlineWidth > 0 ? fill.size() : 0, 0.0f);
+    std::vector<std::uint8_t> fill(static_cast<std::size_t>(w) * h, 0);
+    std::vector<std::uint8_t> stroke(outlineWidth > 0 ? fill.size() : 0, 0);
 
     FT_Stroker stroker = nullptr;
     if (outlineWidth > 0 && FT_Stroker_New(face_->library->handle, &stroker) == 0) {
@@ -306,27 +355,20 @@ TextRaster Font::rasterize(const TextLayout& layout, const TextStyle& style, Siz
     }
 
     setPixelSize(layout.fontSize);
-    FT_Face face = face_->handle;
+    const long bolden26 = bolden > 0 ? std::lround(bolden * 64.0f) : 0;
+    const long outline26 = std::lround(outlineWidth * 64.0f);
     for (const TextLine& line : layout.lines) {
         int baseline = static_cast<int>(std::lround(static_cast<float>(out.margin) + line.top + layout.ascender));
         for (const PlacedGlyph& placed : line.glyphs) {
-            if (FT_Load_Glyph(face, placed.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
-            if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
-            if (bolden > 0) FT_Outline_Embolden(&face->glyph->outline, std::lround(bolden * 64.0f));
-            FT_Glyph glyph = nullptr;
-            if (FT_Get_Glyph(face->glyph, &glyph) != 0) continue;
-
             long pen = std::lround((static_cast<float>(out.margin) + line.x + placed.x) * 64.0f);
             int penX = floorDiv64(pen);
-            FT_Vector origin{pen - static_cast<long>(penX) * 64, 0};
-            if (stroker) {
-                FT_Glyph border = nullptr;
-                if (FT_Glyph_Copy(glyph, &border) == 0) {
-                    FT_Glyph_Stroke(&border, stroker, 1);
-                    renderInto(border, origin, stroke, w, h, penX, baseline);
-                }
-            }
-            renderInto(glyph, origin, fill, w, h, penX, baseline);
+            auto [body, border] =
+                render(placed.index, bolden26, outline26, pen - static_cast<long>(penX) * 64, stroker);
+            if (border)
+                blit(stroke, w, h, border->coverage, border->width, border->rows, penX + border->left,
+                     baseline - border->top);
+            if (body)
+                blit(fill, w, h, body->coverage, body->width, body->rows, penX + body->left, baseline - body->top);
         }
     }
     if (stroker) FT_Stroker_Done(stroker);
@@ -338,8 +380,9 @@ TextRaster Font::rasterize(const TextLayout& layout, const TextStyle& style, Siz
     image.pixels.assign(static_cast<std::size_t>(w) * h * 4, 0);
     const float textAlpha = style.color.a / 255.0f, outlineAlpha = style.outlineColor.a / 255.0f;
     for (std::size_t p = 0; p < fill.size(); ++p) {
-        float front = fill[p] * textAlpha;
-        float back = stroke.empty() ? 0.0f : stroke[p] * outlineAlpha * (1.0f - front);
+        if (fill[p] == 0 && (stroke.empty() || stroke[p] == 0)) continue;
+        float front = fill[p] / 255.0f * textAlpha;
+        float back = stroke.empty() ? 0.0f : stroke[p] / 255.0f * outlineAlpha * (1.0f - front);
         float alpha = front + back;
         if (alpha <= 0) continue;
         std::uint8_t* pixel = &image.pixels[p * 4];

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -89,18 +90,46 @@ public:
     // nothing to draw.
     TextRaster rasterize(const TextLayout& layout, const TextStyle& style, Size box);
 
+    // Bytes held by glyphs rendered for earlier rasters (kept so that text drawn again, as a
+    // dialogue typing out, does not render its glyphs again); bounded by `maxRenderedBytes`.
+    std::size_t renderedBytes() const { return renderedBytes_; }
+    static constexpr std::size_t maxRenderedBytes = 512u << 10;
+
 private:
     struct GlyphInfo {
         unsigned index = 0;
         long advance = 0;  // font units
     };
+    // A glyph rendered at one size, boldness, outline (0: the glyph itself) and sub-pixel
+    // pen offset (all 26.6 pixels).
+    struct RenderedKey {
+        unsigned index = 0;
+        long size = 0, bolden = 0, outline = 0, offset = 0;
+        bool operator==(const RenderedKey& o) const {
+            return index == o.index && size == o.size && bolden == o.bolden && outline == o.outline &&
+                   offset == o.offset;
+        }
+    };
+    struct RenderedKeyHash {
+        std::size_t operator()(const RenderedKey& k) const;
+    };
+    // Coverage, rows from the top, placed from the pen at the baseline.
+    struct Rendered {
+        int left = 0, top = 0, width = 0, rows = 0;
+        std::vector<std::uint8_t> coverage;
+    };
     const GlyphInfo& glyph(char32_t code);
     float kerning(unsigned left, unsigned right, float scale) const;
     void setPixelSize(float fontSize);
+    // The glyph itself and its outline (when `stroker`), rendered or from earlier rasters.
+    std::pair<const Rendered*, const Rendered*> render(unsigned index, long bolden, long outline, long offset,
+                                                       void* stroker);
 
     std::unique_ptr<Face> face_;
     std::string path_;
     std::unordered_map<char32_t, GlyphInfo> glyphs_;
+    std::unordered_map<RenderedKey, Rendered, RenderedKeyHash> rendered_;
+    std::size_t renderedBytes_ = 0;
     long sizeSet_ = -1;  // 26.6 pixels
 };
 

@@ -1,14 +1,13 @@
-// SoftwareRenderer.cpp: SDL2's software renderer over an RGBA surface. SDL scales, tints and
-// fades pictures many times slower than it copies them, so an upright drawing is copied from a
-// prepared picture at its final pixel size and colour, kept for the next frames, and blended
-// onto the frame here, several pixels at a time; turned and sheared drawings go through SDL's
-// textured triangles over the picture uploaded once per revision.
+// SoftwareRenderer.cpp: a premultiplied RGBA frame in memory, drawn on the CPU. A frame's
+// drawings are collected and carried out at its end, so that those a later opaque drawing
+// covers whole (the layers under a full-screen picture) cost nothing. An upright drawing is
+// copied from a prepared picture at its final pixel size and colour, kept for the next frames,
+// and blended onto the frame several pixels at a time; turned and sheared drawings (and those
+// that cannot have a copy) are sampled from the picture itself, span by span of each row, with
+// the same nearest pixel and the same colour arithmetic.
 #include "engine/render/SoftwareRenderer.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -23,52 +22,87 @@ namespace {
 
 // Larger frames are refused rather than allocated.
 constexpr int maxSide = 16384;
-// Vertices farther out than this are not handed to SDL, whose fixed-point arithmetic would
-// overflow.
+// Drawings reaching farther out than this are refused: no picture is meant to be that large,
+// and the sampling's fixed-point steps stay exact inside it.
 constexpr float maxCoordinate = 4'194'304.0f;
-// Uploaded and prepared pixels kept beyond what the last frames used.
-constexpr std::size_t maxCachedBytes = 256u << 20;
+// Prepared pixels kept beyond what the last frame drew: this many frames' worth.
+constexpr std::size_t cachedFrames = 4;
 // Prepared pictures kept per picture (a fade or a pulse makes a new one every frame).
 constexpr std::size_t maxPreparedPerPicture = 8;
 // Axis terms this small count as none: such a drawing is upright.
 constexpr float uprightTolerance = 1e-4f;
+// Only an opaque drawing at least this fraction of the frame is looked at for the drawings it
+// hides, as each look goes through every drawing before it.
+constexpr long long coverFraction = 16;
 
 bool pixelsComplete(const Image& image) {
     return !image.empty() && image.pixels.size() >= static_cast<std::size_t>(image.width) * image.height * 4;
 }
 
+// x / 255, rounded, for every product of two bytes.
+constexpr unsigned divide255(unsigned x) { return (x + 128u + ((x + 128u) >> 8)) >> 8; }
+
 std::uint8_t luminance(const std::uint8_t* p) {
     return static_cast<std::uint8_t>((p[0] * 299u + p[1] * 587u + p[2] * 114u + 500u) / 1000u);
 }
 
-std::vector<std::uint8_t> greyPixels(const Image& image) {
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(image.width) * image.height * 4);
-    for (std::size_t i = 0; i < grey.size(); i += 4) {
-        const std::uint8_t* p = &image.pixels[i];
-        grey[i] = grey[i + 1] = grey[i + 2] = luminance(p);
-        grey[i + 3] = p[3];
+// How a drawing turns a picture's straight pixels into the frame's premultiplied colour: in
+// the program's colours, tinted, faded.
+struct Colouring {
+    Color3 tint;
+    std::uint8_t opacity = 255;
+    bool grey = false;
+
+    // White, unfaded, in colour: a pixel only needs premultiplying.
+    bool plain() const { return !grey && opacity == 255 && tint == colors::white; }
+
+    // What `apply` gives for a plain colouring.
+    static void premultiply(const std::uint8_t* p, std::uint8_t* to) {
+        const unsigned a = p[3];
+        if (a == 255) {
+            std::memcpy(to, p, 4);
+            return;
+        }
+        to[0] = static_cast<std::uint8_t>(divide255(p[0] * a));
+        to[1] = static_cast<std::uint8_t>(divide255(p[1] * a));
+        to[2] = static_cast<std::uint8_t>(divide255(p[2] * a));
+        to[3] = static_cast<std::uint8_t>(a);
     }
-    return grey;
-}
 
-// `value` * `factor` / 255 for every value, rounded.
-std::array<std::uint8_t, 256> scaleTable(std::uint8_t factor) {
-    std::array<std::uint8_t, 256> table{};
-    for (unsigned v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>((v * factor + 127u) / 255u);
-    return table;
-}
+    void apply(const std::uint8_t* p, std::uint8_t* to) const {
+        std::uint8_t r = p[0], g = p[1], b = p[2];
+        if (grey) r = g = b = luminance(p);
+        const unsigned a = divide255(p[3] * unsigned{opacity});
+        to[0] = static_cast<std::uint8_t>(divide255(divide255(r * unsigned{tint.r}) * a));
+        to[1] = static_cast<std::uint8_t>(divide255(divide255(g * unsigned{tint.g}) * a));
+        to[2] = static_cast<std::uint8_t>(divide255(divide255(b * unsigned{tint.b}) * a));
+        to[3] = static_cast<std::uint8_t>(a);
+    }
+};
 
-// A drawing as SDL's copy needs it: whole pixels of the picture onto whole pixels of the frame.
-struct Placement {
-    SDL_Rect source;
-    SDL_Rect target;
-    bool mirrorX = false;
-    bool mirrorY = false;
+// A rectangle of whole frame pixels, rows from the top; right and bottom are past its edge.
+struct PixelBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    bool empty() const { return right <= left || bottom <= top; }
+    long long area() const { return empty() ? 0 : static_cast<long long>(right - left) * (bottom - top); }
+    PixelBox intersection(const PixelBox& o) const {
+        return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+    }
+    bool contains(const PixelBox& o) const {
+        return o.empty() || (o.left >= left && o.top >= top && o.right <= right && o.bottom <= bottom);
+    }
+};
+
+// Whole pixels of a picture, rows from the top.
+struct SourceRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const SourceRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
 };
 
 // What a prepared picture was made from and for.
 struct PreparedKey {
-    SDL_Rect source;
+    SourceRect source;
     int width = 0, height = 0;
     bool mirrorX = false, mirrorY = false;
     DrawProgram program = DrawProgram::Normal;
@@ -76,14 +110,13 @@ struct PreparedKey {
     std::uint8_t opacity = 255;
 
     bool operator==(const PreparedKey& o) const {
-        return source.x == o.source.x && source.y == o.source.y && source.w == o.source.w && source.h == o.source.h &&
-               width == o.width && height == o.height && mirrorX == o.mirrorX && mirrorY == o.mirrorY &&
-               program == o.program && tint == o.tint && opacity == o.opacity;
+        return source == o.source && width == o.width && height == o.height && mirrorX == o.mirrorX &&
+               mirrorY == o.mirrorY && program == o.program && tint == o.tint && opacity == o.opacity;
     }
 };
 
-// The source rectangle scaled to the key's size with the nearest pixel, mirrored, in the
-// program's colours, tinted and faded, premultiplied as the frame is.
+// The source rectangle scaled to the key's size with the nearest pixel, mirrored, coloured as
+// the key says, premultiplied as the frame is.
 std::vector<std::uint8_t> preparePixels(const Image& image, const PreparedKey& key) {
     const int w = key.width, h = key.height;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
@@ -92,9 +125,8 @@ std::vector<std::uint8_t> preparePixels(const Image& image, const PreparedKey& k
         int step = static_cast<int>((2LL * i + 1) * key.source.w / (2LL * w));
         columns[static_cast<std::size_t>(i)] = key.source.x + (key.mirrorX ? key.source.w - 1 - step : step);
     }
-    const auto red = scaleTable(key.tint.r), green = scaleTable(key.tint.g), blue = scaleTable(key.tint.b);
-    const auto alpha = scaleTable(key.opacity);
-    const bool grey = key.program == DrawProgram::GreyScale;
+    const Colouring colouring{key.tint, key.opacity, key.program == DrawProgram::GreyScale};
+    const bool plain = colouring.plain();
     std::uint8_t* to = out.data();
     for (int j = 0; j < h; ++j) {
         int step = static_cast<int>((2LL * j + 1) * key.source.h / (2LL * h));
@@ -102,22 +134,32 @@ std::vector<std::uint8_t> preparePixels(const Image& image, const PreparedKey& k
         const std::uint8_t* from = image.at(0, row);
         for (int column : columns) {
             const std::uint8_t* p = from + static_cast<std::size_t>(column) * 4;
-            std::uint8_t r = p[0], g = p[1], b = p[2];
-            if (grey) r = g = b = luminance(p);
-            const std::uint8_t a = alpha[p[3]];
-            const unsigned scale = a;
-            to[0] = static_cast<std::uint8_t>((red[r] * scale + 127u) / 255u);
-            to[1] = static_cast<std::uint8_t>((green[g] * scale + 127u) / 255u);
-            to[2] = static_cast<std::uint8_t>((blue[b] * scale + 127u) / 255u);
-            to[3] = a;
+            if (plain) {
+                Colouring::premultiply(p, to);
+            } else {
+                colouring.apply(p, to);
+            }
             to += 4;
         }
     }
     return out;
 }
 
+// A drawing of a picture at its own size, upright, in its own colours: its opaque pixels are
+// copied from the picture itself, so only the others need a prepared copy.
+bool drawnAsItIs(const PreparedKey& key) {
+    return key.width == key.source.w && key.height == key.source.h && !key.mirrorX && !key.mirrorY &&
+           key.program == DrawProgram::Normal && key.tint == colors::white && key.opacity == 255;
+}
+
 using Lanes8 = std::uint8_t __attribute__((vector_size(16)));
 using Lanes16 = std::uint16_t __attribute__((vector_size(32)));
+
+// One premultiplied pixel over one of the frame.
+inline void blendPixel(std::uint8_t* to, const std::uint8_t* from) {
+    const unsigned keep = 255u - from[3];
+    for (int c = 0; c < 4; ++c) to[c] = static_cast<std::uint8_t>(from[c] + divide255(to[c] * keep));
+}
 
 // Premultiplied `from` over premultiplied `to`, `pixels` pixels, four at a time: each channel
 // becomes the source's plus the frame's times 1 - the source's alpha, divided by 255 rounded.
@@ -133,19 +175,12 @@ void blendRow(std::uint8_t* to, const std::uint8_t* from, int pixels) {
         std::memcpy(words, &source, sizeof words);
         for (std::uint32_t& word : words) word = (word >> 24) * 0x01010101u;
         std::memcpy(&alpha, words, sizeof alpha);
-        // x / 255 == (x + 128 + (x + 128) / 256) / 256, rounded, for every product of two bytes.
         Lanes16 x = __builtin_convertvector(frame, Lanes16) * (255 - __builtin_convertvector(alpha, Lanes16)) + 128;
         x = (x + (x >> 8)) >> 8;
         const Lanes8 out = __builtin_convertvector(x, Lanes8) + source;
         std::memcpy(to + i, &out, sizeof out);
     }
-    for (; i < bytes; i += 4) {
-        const unsigned keep = 255u - from[i + 3];
-        for (int c = 0; c < 4; ++c) {
-            const unsigned x = to[i + c] * keep + 128u;
-            to[i + c] = static_cast<std::uint8_t>(from[i + c] + ((x + (x >> 8)) >> 8));
-        }
-    }
+    for (; i < bytes; i += 4) blendPixel(to + i, from + i);
 }
 
 // Each channel of `pixels` pixels: `source` (premultiplied) plus the channel times `keep`,
@@ -171,86 +206,212 @@ void fillRow(std::uint8_t* row, int pixels, unsigned keep, const std::uint8_t so
     }
 }
 
+// Every pixel of a row set to one premultiplied colour.
+void setRow(std::uint8_t* row, int pixels, const std::uint8_t colour[4]) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, colour, sizeof word);
+    auto* words = reinterpret_cast<std::uint32_t*>(row);
+    std::fill(words, words + pixels, word);
+}
+
+// A stretch of one row of a prepared copy whose pixels are all opaque, all transparent, or
+// neither: copied, skipped or blended.
+struct Run {
+    enum Kind : std::uint8_t { Opaque, Transparent, Mixed };
+    int start = 0, length = 0;
+    Kind kind = Mixed;
+    // A mixed run of a copy drawn as it is: where its premultiplied pixels start in `pixels`.
+    std::size_t packedAt = 0;
+};
+
+struct Prepared {
+    PreparedKey key;
+    // Premultiplied, rows from the top; for a picture drawn as it is, only its mixed runs'
+    // pixels, one run after another (the rest is the picture's own).
+    std::vector<std::uint8_t> pixels;
+    bool asItIs = false;
+    std::vector<Run> runs;             // row by row, left to right
+    std::vector<std::size_t> rowRuns;  // where each row's runs start, and the end
+    bool opaque = false;               // every pixel is
+    unsigned long lastUsed = 0;
+
+    std::size_t bytes() const { return pixels.size() + runs.size() * sizeof(Run); }
+};
+
+// Splits each row of the copy (`rowAt` (y) gives its pixels) into its runs. Opaque and
+// transparent stretches shorter than `shortestRun` join the mixed ones around them (blending
+// gives them the same pixels), so a dithered picture does not come apart into a run per pixel.
+template <class RowAt>
+void findRuns(Prepared& copy, RowAt rowAt) {
+    constexpr int shortestRun = 8;
+    const int w = copy.key.width, h = copy.key.height;
+    auto kindOf = [](std::uint8_t alpha) {
+        return alpha == 255 ? Run::Opaque : alpha == 0 ? Run::Transparent : Run::Mixed;
+    };
+    copy.rowRuns.reserve(static_cast<std::size_t>(h) + 1);
+    copy.opaque = true;
+    for (int y = 0; y < h; ++y) {
+        const std::size_t first = copy.runs.size();
+        copy.rowRuns.push_back(first);
+        const std::uint8_t* alpha = rowAt(y) + 3;
+        int start = 0;
+        while (start < w) {
+            Run::Kind kind = kindOf(alpha[static_cast<std::size_t>(start) * 4]);
+            int end = start + 1;
+            while (end < w && kindOf(alpha[static_cast<std::size_t>(end) * 4]) == kind) ++end;
+            if (end - start < shortestRun && end - start < w) kind = Run::Mixed;
+            if (kind == Run::Mixed && copy.runs.size() > first && copy.runs.back().kind == Run::Mixed) {
+                copy.runs.back().length += end - start;
+            } else {
+                copy.runs.push_back(Run{start, end - start, kind});
+            }
+            start = end;
+        }
+        copy.opaque = copy.opaque && copy.runs.size() == first + 1 && copy.runs.back().kind == Run::Opaque;
+    }
+    copy.rowRuns.push_back(copy.runs.size());
+}
+
+// The copy of a drawing of `image`: prepared whole, or for a picture drawn as it is, only
+// its mixed runs.
+std::shared_ptr<Prepared> makeCopy(const Image& image, const PreparedKey& key) {
+    auto copy = std::make_shared<Prepared>();
+    copy->key = key;
+    if (!drawnAsItIs(key)) {
+        copy->pixels = preparePixels(image, key);
+        const auto stride = static_cast<std::size_t>(key.width) * 4;
+        findRuns(*copy, [&](int y) { return copy->pixels.data() + static_cast<std::size_t>(y) * stride; });
+        return copy;
+    }
+    copy->asItIs = true;
+    auto rowAt = [&](int y) { return image.at(key.source.x, key.source.y + y); };
+    findRuns(*copy, rowAt);
+    std::size_t packed = 0;
+    for (Run& run : copy->runs) {
+        if (run.kind != Run::Mixed) continue;
+        run.packedAt = packed;
+        packed += static_cast<std::size_t>(run.length) * 4;
+    }
+    copy->pixels.resize(packed);
+    for (int y = 0; y < key.height; ++y) {
+        for (std::size_t r = copy->rowRuns[static_cast<std::size_t>(y)];
+             r < copy->rowRuns[static_cast<std::size_t>(y) + 1]; ++r) {
+            const Run& run = copy->runs[r];
+            if (run.kind != Run::Mixed) continue;
+            const std::uint8_t* from = rowAt(y) + static_cast<std::size_t>(run.start) * 4;
+            std::uint8_t* to = copy->pixels.data() + run.packedAt;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(run.length) * 4; i += 4)
+                Colouring::premultiply(from + i, to + i);
+        }
+    }
+    return copy;
+}
+
+// Where the centre of a frame pixel lands in a drawing's own space (the picture's pixels, or
+// a filled rectangle's node space): u = ux x + uy y + u0, v = vx x + vy y + v0, and the
+// rectangle there that is drawn (maxima excluded).
+struct Mapping {
+    double ux = 1, uy = 0, u0 = 0, vx = 0, vy = 1, v0 = 0;
+    double uMin = 0, uMax = 0, vMin = 0, vMax = 0;
+
+    // The columns [first, last) of row `y`, within [left, right), whose pixel centres land
+    // inside the rectangle.
+    bool span(int y, int left, int right, int& first, int& last) const {
+        const double centreY = y + 0.5;
+        double low = left + 0.5, high = right - 0.5;
+        auto limit = [&](double slope, double at, double min, double max) {
+            if (std::fabs(slope) < 1e-12) {
+                if (!(at >= min && at < max)) high = low - 1;
+                return;
+            }
+            double from = (min - at) / slope, to = (max - at) / slope;
+            if (slope < 0) std::swap(from, to);
+            low = std::max(low, from);
+            high = std::min(high, to);
+        };
+        limit(ux, uy * centreY + u0, uMin, uMax);
+        limit(vx, vy * centreY + v0, vMin, vMax);
+        if (!(high >= low)) return false;
+        first = std::max(left, static_cast<int>(std::ceil(low - 0.5)));
+        last = std::min(right, static_cast<int>(std::floor(high - 0.5)) + 1);
+        return first < last;
+    }
+};
+
+// Source positions as 32.32 fixed point: exact enough over any frame row.
+constexpr double fixedOne = 4294967296.0;
+inline std::int64_t toFixed(double v) { return static_cast<std::int64_t>(std::llround(v * fixedOne)); }
+inline int whole(std::int64_t fixed) { return static_cast<int>(fixed >> 32); }
+
+// One drawing of a frame, carried out at its end.
+struct Drawing {
+    enum class Kind : std::uint8_t {
+        Set,         // `colour` replaces every pixel of `area`
+        Fill,        // translucent `colour` over `area`
+        Copy,        // `copy` of `image` with its top-left at (`copyLeft`, `copyTop`), inside `area`
+        Sampled,     // `image` through `mapping`, inside `area`
+        SampledFill  // translucent or opaque `colour` through `mapping`, inside `area`
+    };
+    Kind kind = Kind::Set;
+    // The frame pixels it may change: its bounds inside the clip and the frame.
+    PixelBox area;
+    // Leaves every pixel of `area` opaque, whatever was below.
+    bool opaque = false;
+    std::uint8_t colour[4] = {0, 0, 0, 0};
+    std::shared_ptr<const Prepared> copy;
+    int copyLeft = 0, copyTop = 0;
+    const Image* image = nullptr;
+    Mapping mapping;
+    Colouring colouring;
+};
+
 }  // namespace
 
 struct SoftwareRenderer::State {
-    // A stretch of one row of a prepared copy whose pixels are all opaque, all transparent,
-    // or neither: copied, skipped or blended.
-    struct Run {
-        enum Kind : std::uint8_t { Opaque, Transparent, Mixed };
-        int start = 0, length = 0;
-        Kind kind = Mixed;
-    };
-    struct Prepared {
-        PreparedKey key;
-        std::vector<std::uint8_t> pixels;  // premultiplied, rows from the top
-        std::vector<Run> runs;             // row by row, left to right
-        std::vector<std::size_t> rowRuns;  // where each row's runs start, and the end
-        unsigned long lastUsed = 0;
-    };
     struct Upload {
         std::uint64_t revision = 0;
-        SDL_Texture* colour = nullptr;
-        SDL_Texture* grey = nullptr;
-        std::vector<Prepared> prepared;
+        std::vector<std::shared_ptr<Prepared>> prepared;
+        // Keys asked for without a copy being made, and the frame each was last asked in.
+        std::vector<std::pair<PreparedKey, unsigned long>> wanted;
         std::size_t bytes = 0;
         unsigned long lastUsed = 0;
-        bool opaque = false;
     };
 
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;  // premultiplied RGBA, rows from the top
+    std::vector<Drawing> drawings;     // of the frame under way, in order
+    std::size_t drawingsCarriedOut = 0;
     std::unordered_map<const Image*, Upload> uploads;
     std::size_t cachedBytes = 0;
     unsigned long frame = 0;
-    // Effective clips in frame pixels (rows from the top), each the intersection with the one below.
-    std::vector<SDL_Rect> clips;
+    // Effective clips in frame pixels, each the intersection with the one below.
+    std::vector<PixelBox> clips;
 
-    ~State() {
-        for (auto& [image, upload] : uploads) destroy(upload);
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
+    PixelBox bounds() const { return clips.empty() ? PixelBox{0, 0, width, height} : clips.back(); }
+    bool clippedOut() const { return bounds().empty(); }
+    std::size_t frameBytes() const { return static_cast<std::size_t>(width) * height * 4; }
+
+    std::uint8_t* row(int y, int x) {
+        return pixels.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 4;
     }
 
-    static std::size_t sizeOf(int width, int height) { return static_cast<std::size_t>(width) * height * 4; }
+    // --- the cache of prepared copies ---
 
     void destroyPrepared(Upload& upload, std::size_t index) {
-        Prepared& prepared = upload.prepared[index];
-        std::size_t bytes = sizeOf(prepared.key.width, prepared.key.height);
+        const std::size_t bytes = upload.prepared[index]->bytes();
         upload.bytes -= bytes;
         cachedBytes -= bytes;
         upload.prepared.erase(upload.prepared.begin() + static_cast<std::ptrdiff_t>(index));
     }
 
     void destroy(Upload& upload) {
-        while (!upload.prepared.empty()) destroyPrepared(upload, upload.prepared.size() - 1);
-        if (upload.colour) SDL_DestroyTexture(upload.colour);
-        if (upload.grey) SDL_DestroyTexture(upload.grey);
-        upload.colour = upload.grey = nullptr;
         cachedBytes -= upload.bytes;
         upload.bytes = 0;
+        upload.prepared.clear();
+        upload.wanted.clear();
     }
 
-    // A texture over the pixels; `opaque` tells whether every pixel is.
-    SDL_Texture* makeTexture(int width, int height, const std::uint8_t* pixels, std::size_t& accountTo, bool& opaque) {
-        SDL_Texture* texture =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
-        if (!texture) {
-            log("Picture cannot be uploaded: %s", SDL_GetError());
-            return nullptr;
-        }
-        SDL_UpdateTexture(texture, nullptr, pixels, width * 4);
-        // An opaque picture is copied over what is below, much faster than blending it.
-        opaque = true;
-        const std::size_t size = sizeOf(width, height);
-        for (std::size_t i = 3; i < size && opaque; i += 4) opaque = pixels[i] == 255;
-        SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        accountTo += sizeOf(width, height);
-        cachedBytes += sizeOf(width, height);
-        return texture;
-    }
-
-    // The cache entry of a picture, emptied first when the picture changed since its upload.
+    // The cache entry of a picture, emptied first when the picture changed since it was made.
     Upload& entry(const Image& image) {
         Upload& upload = uploads[&image];
         if (upload.revision != image.revision) {
@@ -261,144 +422,144 @@ struct SoftwareRenderer::State {
         return upload;
     }
 
-    // The whole picture in a program, uploaded (or converted) once per revision; `opaque`
-    // tells whether every pixel is.
-    SDL_Texture* texture(const Image& image, DrawProgram program, bool& opaque) {
+    // A prepared copy, or null when the picture is better sampled directly, as making copies
+    // that do not last costs more: when it already has copies and this key was not asked for
+    // in the frame before (a picture that grows, shrinks or fades from frame to frame), or when
+    // this frame already used every copy it may keep (particles of one picture in many sizes
+    // and colours).
+    std::shared_ptr<const Prepared> prepared(const Image& image, const PreparedKey& key) {
         Upload& upload = entry(image);
-        SDL_Texture*& slot = program == DrawProgram::GreyScale ? upload.grey : upload.colour;
-        if (!slot) {
-            if (program == DrawProgram::GreyScale) {
-                std::vector<std::uint8_t> grey = greyPixels(image);
-                slot = makeTexture(image.width, image.height, grey.data(), upload.bytes, upload.opaque);
-            } else {
-                slot = makeTexture(image.width, image.height, image.pixels.data(), upload.bytes, upload.opaque);
+        for (const auto& p : upload.prepared) {
+            if (p->key == key) {
+                p->lastUsed = frame;
+                return p;
             }
         }
-        opaque = upload.opaque;
-        return slot;
-    }
-
-    // A prepared copy, or null when this frame already used every copy the picture may keep
-    // (particles of one picture in many sizes and colours), as making copies that do not last
-    // costs more than drawing directly.
-    const Prepared* prepared(const Image& image, const PreparedKey& key) {
-        Upload& upload = entry(image);
-        for (Prepared& p : upload.prepared) {
-            if (p.key == key) {
-                p.lastUsed = frame;
-                return &p;
+        if (!upload.prepared.empty()) {
+            auto asked =
+                std::find_if(upload.wanted.begin(), upload.wanted.end(), [&](const auto& w) { return w.first == key; });
+            const bool lasting = asked != upload.wanted.end() && frame - asked->second <= 1;
+            if (asked != upload.wanted.end()) {
+                asked->second = frame;
+            } else {
+                if (upload.wanted.size() >= maxPreparedPerPicture) upload.wanted.erase(upload.wanted.begin());
+                upload.wanted.emplace_back(key, frame);
             }
+            if (!lasting) return nullptr;
         }
         if (upload.prepared.size() >= maxPreparedPerPicture) {
-            auto oldest =
-                std::min_element(upload.prepared.begin(), upload.prepared.end(),
-                                 [](const Prepared& a, const Prepared& b) { return a.lastUsed < b.lastUsed; });
-            if (oldest->lastUsed == frame) return nullptr;
+            auto oldest = std::min_element(upload.prepared.begin(), upload.prepared.end(),
+                                           [](const auto& a, const auto& b) { return a->lastUsed < b->lastUsed; });
+            if ((*oldest)->lastUsed == frame) return nullptr;
             destroyPrepared(upload, static_cast<std::size_t>(oldest - upload.prepared.begin()));
         }
-        Prepared copy{key, preparePixels(image, key), {}, {}, frame};
-        findRuns(copy);
-        const std::size_t bytes = copy.pixels.size();
-        upload.bytes += bytes;
-        cachedBytes += bytes;
-        upload.prepared.push_back(std::move(copy));
-        return &upload.prepared.back();
-    }
-
-    // Splits each row of the copy into its runs. Opaque and transparent stretches shorter than
-    // `shortestRun` join the mixed ones around them (blending gives them the same pixels), so
-    // a dithered picture does not come apart into a run per pixel.
-    static void findRuns(Prepared& copy) {
-        constexpr int shortestRun = 8;
-        const int w = copy.key.width, h = copy.key.height;
-        auto kindOf = [](std::uint8_t alpha) {
-            return alpha == 255 ? Run::Opaque : alpha == 0 ? Run::Transparent : Run::Mixed;
-        };
-        copy.rowRuns.reserve(static_cast<std::size_t>(h) + 1);
-        for (int y = 0; y < h; ++y) {
-            const std::size_t first = copy.runs.size();
-            copy.rowRuns.push_back(first);
-            const std::uint8_t* alpha = copy.pixels.data() + static_cast<std::size_t>(y) * w * 4 + 3;
-            int start = 0;
-            while (start < w) {
-                Run::Kind kind = kindOf(alpha[start * 4]);
-                int end = start + 1;
-                while (end < w && kindOf(alpha[end * 4]) == kind) ++end;
-                if (end - start < shortestRun) kind = Run::Mixed;
-                if (kind == Run::Mixed && copy.runs.size() > first && copy.runs.back().kind == Run::Mixed) {
-                    copy.runs.back().length += end - start;
-                } else {
-                    copy.runs.push_back(Run{start, end - start, kind});
-                }
-                start = end;
-            }
-        }
-        copy.rowRuns.push_back(copy.runs.size());
+        std::shared_ptr<Prepared> copy = makeCopy(image, key);
+        copy->lastUsed = frame;
+        upload.bytes += copy->bytes();
+        cachedBytes += copy->bytes();
+        upload.prepared.push_back(copy);
+        return copy;
     }
 
     // Drops what was not drawn lately (its picture may be gone), then the least recently
-    // drawn pictures while the cache is over its size.
+    // drawn pictures while the cache holds more than a few frames' worth; what the last frame
+    // drew stays, so a busy frame never prepares its pictures again.
     void trimCache() {
         auto stale = [&](unsigned long lastUsed) { return frame - lastUsed > keepUnusedFrames; };
         for (auto it = uploads.begin(); it != uploads.end();) {
             Upload& upload = it->second;
             for (std::size_t i = upload.prepared.size(); i-- > 0;)
-                if (stale(upload.prepared[i].lastUsed)) destroyPrepared(upload, i);
-            bool empty = !upload.colour && !upload.grey && upload.prepared.empty();
-            if (stale(upload.lastUsed) || empty) {
+                if (stale(upload.prepared[i]->lastUsed)) destroyPrepared(upload, i);
+            if (stale(upload.lastUsed) || upload.prepared.empty()) {
                 destroy(upload);
                 it = uploads.erase(it);
             } else {
                 ++it;
             }
         }
-        while (cachedBytes > maxCachedBytes && !uploads.empty()) {
+        const std::size_t budget = cachedFrames * frameBytes();
+        while (cachedBytes > budget && !uploads.empty()) {
             auto oldest = std::min_element(uploads.begin(), uploads.end(), [](const auto& a, const auto& b) {
                 return a.second.lastUsed < b.second.lastUsed;
             });
+            if (frame - oldest->second.lastUsed <= 1) break;
             destroy(oldest->second);
             uploads.erase(oldest);
         }
     }
 
-    bool clippedOut() const { return !clips.empty() && (clips.back().w <= 0 || clips.back().h <= 0); }
+    // --- collecting the frame's drawings ---
 
-    // Where a drawing of whole pixels may change the frame: inside the frame and the clip.
-    bool drawable(SDL_Rect target, SDL_Rect& area) const {
-        const SDL_Rect bounds = clips.empty() ? SDL_Rect{0, 0, surface->w, surface->h} : clips.back();
-        return SDL_IntersectRect(&target, &bounds, &area) == SDL_TRUE;
+    // Adds a drawing; one that leaves a large part of the frame opaque drops the earlier
+    // drawings it covers whole, as nothing of them would show.
+    void add(Drawing drawing) {
+        if (drawing.area.empty()) return;
+        if (drawing.opaque && drawing.area.area() * coverFraction >= static_cast<long long>(width) * height) {
+            const PixelBox cover = drawing.area;
+            drawings.erase(std::remove_if(drawings.begin(), drawings.end(),
+                                          [&](const Drawing& below) { return cover.contains(below.area); }),
+                           drawings.end());
+        }
+        drawings.push_back(std::move(drawing));
     }
 
-    std::uint8_t* row(int y, int x) const {
-        return static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch + x * 4;
+    void addSet(PixelBox area, const std::uint8_t colour[4]) {
+        Drawing d;
+        d.kind = Drawing::Kind::Set;
+        d.area = area.intersection(bounds());
+        d.opaque = colour[3] == 255;
+        std::memcpy(d.colour, colour, 4);
+        // Whatever it covers is replaced, translucent or not.
+        if (!d.opaque && d.area.area() * coverFraction >= static_cast<long long>(width) * height) {
+            const PixelBox cover = d.area;
+            drawings.erase(std::remove_if(drawings.begin(), drawings.end(),
+                                          [&](const Drawing& below) { return cover.contains(below.area); }),
+                           drawings.end());
+        }
+        add(std::move(d));
     }
 
-    // A translucent colour over whole pixels of the frame: what SDL's blended fill computes, to
-    // the same values, several times faster (a full-screen dimming backdrop otherwise costs a
-    // quarter of the frame budget).
-    void blendFill(SDL_Rect target, Color4 color) {
-        SDL_Rect area{};
-        if (!drawable(target, area)) return;
-        // Drawings queued so far land first.
-        SDL_RenderFlush(renderer);
-        const unsigned a = color.a;
-        const std::uint8_t source[4] = {static_cast<std::uint8_t>(color.r * a / 255u),
-                                        static_cast<std::uint8_t>(color.g * a / 255u),
-                                        static_cast<std::uint8_t>(color.b * a / 255u), color.a};
-        for (int y = area.y; y < area.y + area.h; ++y) fillRow(row(y, area.x), area.w, 255 - a, source);
+    // --- carrying them out ---
+
+    void carryOut() {
+        for (const Drawing& d : drawings) {
+            switch (d.kind) {
+                case Drawing::Kind::Set:
+                    for (int y = d.area.top; y < d.area.bottom; ++y)
+                        setRow(row(y, d.area.left), d.area.right - d.area.left, d.colour);
+                    break;
+                case Drawing::Kind::Fill:
+                    for (int y = d.area.top; y < d.area.bottom; ++y)
+                        fillRow(row(y, d.area.left), d.area.right - d.area.left, 255u - d.colour[3], d.colour);
+                    break;
+                case Drawing::Kind::Copy:
+                    copy(d);
+                    break;
+                case Drawing::Kind::Sampled:
+                    sample(d);
+                    break;
+                case Drawing::Kind::SampledFill:
+                    sampleFill(d);
+                    break;
+            }
+        }
+        drawingsCarriedOut = drawings.size();
+        drawings.clear();
     }
 
-    // A prepared copy onto the whole pixels of `target`, its own size.
-    void blit(const Prepared& copy, SDL_Rect target) {
-        SDL_Rect area{};
-        if (!drawable(target, area)) return;
-        SDL_RenderFlush(renderer);
+    void copy(const Drawing& d) {
+        const Prepared& copy = *d.copy;
+        const PixelBox& area = d.area;
+        const SourceRect& source = copy.key.source;
         // The copy's columns that land inside the area.
-        const int left = area.x - target.x, right = left + area.w;
-        for (int y = 0; y < area.h; ++y) {
-            const auto line = static_cast<std::size_t>(y + area.y - target.y);
-            const std::uint8_t* from = copy.pixels.data() + line * static_cast<std::size_t>(copy.key.width) * 4;
-            std::uint8_t* to = row(area.y + y, target.x);
+        const int left = area.left - d.copyLeft, right = area.right - d.copyLeft;
+        for (int y = area.top; y < area.bottom; ++y) {
+            const auto line = static_cast<std::size_t>(y - d.copyTop);
+            // Opaque pixels come from the picture itself when it is drawn as it is.
+            const std::uint8_t* from = copy.asItIs
+                                           ? d.image->at(source.x, source.y + static_cast<int>(line))
+                                           : copy.pixels.data() + line * static_cast<std::size_t>(copy.key.width) * 4;
+            std::uint8_t* to = row(y, d.copyLeft);
             for (std::size_t r = copy.rowRuns[line]; r < copy.rowRuns[line + 1]; ++r) {
                 const Run& run = copy.runs[r];
                 const int start = std::max(run.start, left), end = std::min(run.start + run.length, right);
@@ -406,6 +567,10 @@ struct SoftwareRenderer::State {
                 const auto offset = static_cast<std::size_t>(start) * 4;
                 if (run.kind == Run::Opaque) {
                     std::memcpy(to + offset, from + offset, static_cast<std::size_t>(end - start) * 4);
+                } else if (copy.asItIs) {
+                    blendRow(to + offset,
+                             copy.pixels.data() + run.packedAt + static_cast<std::size_t>(start - run.start) * 4,
+                             end - start);
                 } else {
                     blendRow(to + offset, from + offset, end - start);
                 }
@@ -413,52 +578,204 @@ struct SoftwareRenderer::State {
         }
     }
 
-    void applyClip() {
-        if (clips.empty()) {
-            SDL_RenderSetClipRect(renderer, nullptr);
-        } else if (!clippedOut()) {
-            SDL_RenderSetClipRect(renderer, &clips.back());
+    // A picture sampled at the nearest pixel to each frame pixel's centre, coloured and
+    // blended pixel by pixel.
+    void sample(const Drawing& d) {
+        const Image& image = *d.image;
+        const Mapping& m = d.mapping;
+        // The picture's pixels the rectangle reaches.
+        const int columnMin = std::max(0, static_cast<int>(std::floor(m.uMin)));
+        const int columnMax = std::min(image.width - 1, static_cast<int>(std::ceil(m.uMax)) - 1);
+        const int rowMin = std::max(0, static_cast<int>(std::floor(m.vMin)));
+        const int rowMax = std::min(image.height - 1, static_cast<int>(std::ceil(m.vMax)) - 1);
+        auto inside = [&](std::int64_t u, std::int64_t v) {
+            const int column = whole(u), line = whole(v);
+            return column >= columnMin && column <= columnMax && line >= rowMin && line <= rowMax;
+        };
+        const std::int64_t du = toFixed(m.ux), dv = toFixed(m.vx);
+        const std::uint8_t* source = image.pixels.data();
+        const auto stride = static_cast<std::size_t>(image.width) * 4;
+        const bool plain = d.colouring.plain();
+        for (int y = d.area.top; y < d.area.bottom; ++y) {
+            int first = 0, last = 0;
+            if (!m.span(y, d.area.left, d.area.right, first, last)) continue;
+            const double centreX = first + 0.5, centreY = y + 0.5;
+            std::int64_t u = toFixed(m.ux * centreX + m.uy * centreY + m.u0);
+            std::int64_t v = toFixed(m.vx * centreX + m.vy * centreY + m.v0);
+            // The span's ends may land a hair outside the picture: the sampling is linear, so
+            // ends inside mean every pixel between is.
+            while (first < last && !inside(u, v)) {
+                ++first;
+                u += du;
+                v += dv;
+            }
+            while (last > first && !inside(u + du * (last - 1 - first), v + dv * (last - 1 - first))) --last;
+            std::uint8_t* to = row(y, first);
+            const int count = last - first;
+            const bool upright = dv == 0;
+            if (plain && upright) {
+                sampleSpan<true, true>(source, stride, u, v, du, dv, to, count, d.colouring);
+            } else if (plain) {
+                sampleSpan<true, false>(source, stride, u, v, du, dv, to, count, d.colouring);
+            } else if (upright) {
+                sampleSpan<false, true>(source, stride, u, v, du, dv, to, count, d.colouring);
+            } else {
+                sampleSpan<false, false>(source, stride, u, v, du, dv, to, count, d.colouring);
+            }
+        }
+    }
+
+    // `count` pixels of one row sampled from (u, v) on, a step of (du, dv) a pixel. Plain: the
+    // picture's own colours, an opaque pixel copied as it is. Upright: every pixel from one row.
+    template <bool Plain, bool Upright>
+    static void sampleSpan(const std::uint8_t* source, std::size_t stride, std::int64_t u, std::int64_t v,
+                           std::int64_t du, std::int64_t dv, std::uint8_t* to, int count, const Colouring& colouring) {
+        const std::uint8_t* line = source + static_cast<std::size_t>(whole(v)) * stride;
+        for (int i = 0; i < count; ++i, u += du, to += 4) {
+            if constexpr (!Upright) {
+                line = source + static_cast<std::size_t>(whole(v)) * stride;
+                v += dv;
+            }
+            const std::uint8_t* p = line + static_cast<std::size_t>(whole(u)) * 4;
+            if constexpr (Plain) {
+                const unsigned a = p[3];
+                if (a == 255) {
+                    std::memcpy(to, p, 4);
+                } else if (a != 0) {
+                    std::uint8_t premultiplied[4];
+                    Colouring::premultiply(p, premultiplied);
+                    blendPixel(to, premultiplied);
+                }
+            } else {
+                std::uint8_t coloured[4];
+                colouring.apply(p, coloured);
+                if (coloured[3] == 255) {
+                    std::memcpy(to, coloured, 4);
+                } else if (coloured[3] != 0) {
+                    blendPixel(to, coloured);
+                }
+            }
+        }
+    }
+
+    // A turned or sheared rectangle of one colour.
+    void sampleFill(const Drawing& d) {
+        for (int y = d.area.top; y < d.area.bottom; ++y) {
+            int first = 0, last = 0;
+            if (!d.mapping.span(y, d.area.left, d.area.right, first, last)) continue;
+            if (d.colour[3] == 255) {
+                setRow(row(y, first), last - first, d.colour);
+            } else {
+                fillRow(row(y, first), last - first, 255u - d.colour[3], d.colour);
+            }
         }
     }
 };
+
+namespace {
+
+bool isUpright(const Transform& world) {
+    return std::fabs(world.b) <= uprightTolerance && std::fabs(world.c) <= uprightTolerance;
+}
+
+bool reachable(float v) { return std::fabs(v) <= maxCoordinate; }
+
+// The whole frame pixels an upright drawing of `destination` covers: its width and height
+// rounded, from the pixel edge nearest to its left and top edges, so that a drawing sliding by
+// fractions of a pixel keeps its size (and its prepared copy). False when it covers none or
+// lies too far out.
+bool placeUpright(const Transform& world, Rect destination, int frameHeight, PixelBox& out) {
+    Vec2 a = world.apply(Vec2{destination.minX(), destination.minY()});
+    Vec2 b = world.apply(Vec2{destination.maxX(), destination.maxY()});
+    float left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+    float top = static_cast<float>(frameHeight) - std::max(a.y, b.y);
+    float bottom = static_cast<float>(frameHeight) - std::min(a.y, b.y);
+    if (!(reachable(left) && reachable(right) && reachable(top) && reachable(bottom))) return false;
+    const auto x = static_cast<int>(std::lround(left)), y = static_cast<int>(std::lround(top));
+    out = PixelBox{x, y, x + static_cast<int>(std::lround(right - left)),
+                   y + static_cast<int>(std::lround(bottom - top))};
+    return !out.empty();
+}
+
+// A frame-pixel-to-own-space mapping for `own` (a rectangle of node space, or of a picture's
+// pixels) drawn onto `destination` of node space through `world`; `toOwn` takes node space to
+// the own space. False when the drawing is flat or reaches too far out; `box` is then the
+// frame pixels it may touch.
+bool placeMapped(const Transform& world, Rect destination, const Transform& toOwn, Rect own, int frameHeight,
+                 Mapping& mapping, PixelBox& box) {
+    // Node space to frame pixels (rows from the top).
+    const Transform toFrame = Transform{1, 0, 0, -1, 0, static_cast<float>(frameHeight)} * world;
+    const Vec2 corners[4] = {{destination.minX(), destination.minY()},
+                             {destination.maxX(), destination.minY()},
+                             {destination.maxX(), destination.maxY()},
+                             {destination.minX(), destination.maxY()}};
+    float left = 0, right = 0, top = 0, bottom = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = toFrame.apply(corners[i]);
+        if (!(reachable(p.x) && reachable(p.y))) return false;
+        left = i == 0 ? p.x : std::min(left, p.x);
+        right = i == 0 ? p.x : std::max(right, p.x);
+        top = i == 0 ? p.y : std::min(top, p.y);
+        bottom = i == 0 ? p.y : std::max(bottom, p.y);
+    }
+    // Frame pixels to own space, in doubles: node space from the frame, then the own space.
+    const double a = toFrame.a, b = toFrame.b, c = toFrame.c, d = toFrame.d;
+    const double determinant = a * d - b * c;
+    if (std::fabs(determinant) < 1e-12) return false;
+    const double ia = d / determinant, ib = -b / determinant, ic = -c / determinant, id = a / determinant;
+    const double itx = -(ia * toFrame.tx + ic * toFrame.ty), ity = -(ib * toFrame.tx + id * toFrame.ty);
+    // Own = toOwn(node); node = (ia x + ic y + itx, ib x + id y + ity).
+    const double oa = toOwn.a, ob = toOwn.b, oc = toOwn.c, od = toOwn.d;
+    mapping.ux = oa * ia + oc * ib;
+    mapping.uy = oa * ic + oc * id;
+    mapping.u0 = oa * itx + oc * ity + toOwn.tx;
+    mapping.vx = ob * ia + od * ib;
+    mapping.vy = ob * ic + od * id;
+    mapping.v0 = ob * itx + od * ity + toOwn.ty;
+    mapping.uMin = own.minX();
+    mapping.uMax = own.maxX();
+    mapping.vMin = own.minY();
+    mapping.vMax = own.maxY();
+    box = PixelBox{static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
+                   static_cast<int>(std::ceil(right)), static_cast<int>(std::ceil(bottom))};
+    return !box.empty();
+}
+
+bool isWhole(float v) { return v == std::floor(v); }
+
+}  // namespace
 
 SoftwareRenderer::SoftwareRenderer(int width, int height) : state_(std::make_unique<State>()) {
     if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
         log("Renderer cannot be made for %d x %d pixels", width, height);
         return;
     }
-    // No subsystem: the software renderer needs neither video nor a display.
-    SDL_Init(0);
-    state_->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (state_->surface) state_->renderer = SDL_CreateSoftwareRenderer(state_->surface);
-    if (!state_->renderer) {
-        log("Renderer cannot be made: %s", SDL_GetError());
-        return;
-    }
-    SDL_SetRenderDrawBlendMode(state_->renderer, SDL_BLENDMODE_BLEND);
+    state_->pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    state_->width = width;
+    state_->height = height;
     width_ = width;
     height_ = height;
 }
 
 SoftwareRenderer::~SoftwareRenderer() = default;
 
-bool SoftwareRenderer::valid() const { return state_->renderer != nullptr; }
+bool SoftwareRenderer::valid() const { return state_->width > 0; }
 
 void SoftwareRenderer::beginFrame(Color4 clearColor) {
     if (!valid()) return;
     state_->clips.clear();
-    state_->applyClip();
+    state_->drawings.clear();
     // The frame holds premultiplied colour: blending onto it then composes translucent
     // drawings correctly even where the frame itself is translucent.
     auto premultiply = [&](std::uint8_t c) { return static_cast<std::uint8_t>((c * clearColor.a + 127) / 255); };
-    SDL_SetRenderDrawColor(state_->renderer, premultiply(clearColor.r), premultiply(clearColor.g),
-                           premultiply(clearColor.b), clearColor.a);
-    SDL_RenderClear(state_->renderer);
+    const std::uint8_t colour[4] = {premultiply(clearColor.r), premultiply(clearColor.g), premultiply(clearColor.b),
+                                    clearColor.a};
+    state_->addSet(PixelBox{0, 0, width_, height_}, colour);
 }
 
 void SoftwareRenderer::endFrame() {
     if (!valid()) return;
-    SDL_RenderFlush(state_->renderer);
+    state_->carryOut();
     ++state_->frame;
     state_->trimCache();
 }
@@ -466,13 +783,10 @@ void SoftwareRenderer::endFrame() {
 Image SoftwareRenderer::readPixels() {
     Image image;
     if (!valid()) return image;
+    if (!state_->drawings.empty()) state_->carryOut();
     image.width = width_;
     image.height = height_;
-    image.pixels.resize(static_cast<std::size_t>(width_) * height_ * 4);
-    if (SDL_RenderReadPixels(state_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), width_ * 4) != 0) {
-        log("Frame cannot be read: %s", SDL_GetError());
-        return image;
-    }
+    image.pixels = state_->pixels;
     // Back to straight colour, as pictures and PNG files hold it.
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
         unsigned alpha = image.pixels[i + 3];
@@ -484,49 +798,6 @@ Image SoftwareRenderer::readPixels() {
     }
     return image;
 }
-
-namespace {
-
-// Four corners of a node-space rectangle, counter-clockwise from the bottom-left, placed in
-// frame pixels (rows from the top). False when a corner is not drawable.
-bool placeCorners(const Transform& world, Rect rect, int frameHeight, SDL_Vertex* out) {
-    const Vec2 corners[4] = {
-        {rect.minX(), rect.minY()}, {rect.maxX(), rect.minY()}, {rect.maxX(), rect.maxY()}, {rect.minX(), rect.maxY()}};
-    for (int i = 0; i < 4; ++i) {
-        Vec2 p = world.apply(corners[i]);
-        float y = static_cast<float>(frameHeight) - p.y;
-        if (!(std::fabs(p.x) <= maxCoordinate && std::fabs(y) <= maxCoordinate)) return false;
-        out[i].position = SDL_FPoint{p.x, y};
-    }
-    return true;
-}
-
-constexpr int quadIndices[6] = {0, 1, 2, 0, 2, 3};
-
-bool isUpright(const Transform& world) {
-    return std::fabs(world.b) <= uprightTolerance && std::fabs(world.c) <= uprightTolerance;
-}
-
-// The whole frame pixels an upright drawing of `destination` covers (pixel edges nearest to
-// its edges), or false when it covers none or lies too far out.
-bool placeUpright(const Transform& world, Rect destination, int frameHeight, SDL_Rect& out) {
-    Vec2 a = world.apply(Vec2{destination.minX(), destination.minY()});
-    Vec2 b = world.apply(Vec2{destination.maxX(), destination.maxY()});
-    float left = std::min(a.x, b.x), right = std::max(a.x, b.x);
-    float top = static_cast<float>(frameHeight) - std::max(a.y, b.y);
-    float bottom = static_cast<float>(frameHeight) - std::min(a.y, b.y);
-    if (!(std::fabs(left) <= maxCoordinate && std::fabs(right) <= maxCoordinate && std::fabs(top) <= maxCoordinate &&
-          std::fabs(bottom) <= maxCoordinate))
-        return false;
-    int x0 = static_cast<int>(std::lround(left)), x1 = static_cast<int>(std::lround(right));
-    int y0 = static_cast<int>(std::lround(top)), y1 = static_cast<int>(std::lround(bottom));
-    out = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
-    return out.w > 0 && out.h > 0;
-}
-
-bool isWhole(float v) { return v == std::floor(v); }
-
-}  // namespace
 
 void SoftwareRenderer::drawImage(const Image& image, Rect source, Rect destination, const Transform& world, Color3 tint,
                                  std::uint8_t opacity, bool flipX, DrawProgram program) {
@@ -550,94 +821,101 @@ void SoftwareRenderer::drawImage(const Image& image, Rect source, Rect destinati
     const Rect shown{x0, y0, x1 - x0, y1 - y0};
     if (shown.size.width <= 0 || shown.size.height <= 0) return;
 
-    SDL_Rect target{};
     const bool wholeSource =
         isWhole(inside.minX()) && isWhole(inside.minY()) && isWhole(inside.maxX()) && isWhole(inside.maxY());
     if (wholeSource && isUpright(world)) {
-        if (!placeUpright(world, shown, height_, target)) return;
-        // Not worth preparing when far larger than the frame; drawn as triangles below.
-        const bool modest = static_cast<double>(target.w) * target.h <= 4.0 * width_ * height_;
+        PixelBox target{};
+        if (!placeUpright(world, shown, height_, target) || target.intersection(state_->bounds()).empty()) return;
+        // Not worth preparing when far larger than the frame; sampled below.
+        const bool modest = static_cast<double>(target.area()) <= 4.0 * width_ * height_;
         if (modest) {
-            const SDL_Rect from{static_cast<int>(inside.minX()), static_cast<int>(inside.minY()),
-                                static_cast<int>(inside.size.width), static_cast<int>(inside.size.height)};
+            const SourceRect from{static_cast<int>(inside.minX()), static_cast<int>(inside.minY()),
+                                  static_cast<int>(inside.size.width), static_cast<int>(inside.size.height)};
             // The picture's top row shows at the top unless the world turns it upside down.
             const bool mirrorX = flipX != (world.a < 0);
             const bool mirrorY = world.d < 0;
-            if (const State::Prepared* copy = state_->prepared(
-                    image, PreparedKey{from, target.w, target.h, mirrorX, mirrorY, program, tint, opacity})) {
-                state_->blit(*copy, target);
+            const int targetWidth = target.right - target.left, targetHeight = target.bottom - target.top;
+            if (auto copy = state_->prepared(
+                    image, PreparedKey{from, targetWidth, targetHeight, mirrorX, mirrorY, program, tint, opacity})) {
+                Drawing d;
+                d.kind = Drawing::Kind::Copy;
+                d.area = target.intersection(state_->bounds());
+                d.opaque = copy->opaque;
+                d.copy = std::move(copy);
+                d.image = &image;
+                d.copyLeft = target.left;
+                d.copyTop = target.top;
+                state_->add(std::move(d));
                 return;
             }
-            // No copy to be had: drawn as triangles below.
+            // No copy to be had: sampled below.
         }
     }
 
-    SDL_Vertex vertices[4];
-    if (!placeCorners(world, shown, height_, vertices)) return;
-    bool opaque = false;
-    SDL_Texture* texture = state_->texture(image, program, opaque);
-    if (!texture) return;
-    // A faded drawing blends even when the picture is opaque.
-    SDL_SetTextureBlendMode(texture, opaque && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    // Pictures have rows from the top: the top of the source meets the top of the destination.
-    float u0 = inside.minX() / w, u1 = inside.maxX() / w;
-    const float vTop = inside.minY() / h, vBottom = inside.maxY() / h;
-    if (flipX) std::swap(u0, u1);
-    const SDL_FPoint texCoords[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
-    const SDL_Color colour{tint.r, tint.g, tint.b, opacity};
-    for (int i = 0; i < 4; ++i) {
-        vertices[i].color = colour;
-        vertices[i].tex_coord = texCoords[i];
-    }
-    SDL_RenderGeometry(state_->renderer, texture, vertices, 4, quadIndices, 6);
+    // Node space to the picture's pixels: the source's top meets the destination's top.
+    const float sx = inside.size.width / shown.size.width, sy = inside.size.height / shown.size.height;
+    const Transform toPicture =
+        flipX ? Transform{-sx, 0, 0, -sy, inside.maxX() + shown.minX() * sx, inside.minY() + shown.maxY() * sy}
+              : Transform{sx, 0, 0, -sy, inside.minX() - shown.minX() * sx, inside.minY() + shown.maxY() * sy};
+    Drawing d;
+    d.kind = Drawing::Kind::Sampled;
+    PixelBox box{};
+    if (!placeMapped(world, shown, toPicture, inside, height_, d.mapping, box)) return;
+    d.area = box.intersection(state_->bounds());
+    d.image = &image;
+    d.colouring = Colouring{tint, opacity, program == DrawProgram::GreyScale};
+    state_->add(std::move(d));
 }
 
 void SoftwareRenderer::fillRect(Rect rect, const Transform& world, Color4 color) {
     if (!valid() || color.a == 0 || state_->clippedOut()) return;
     if (rect.size.width <= 0 || rect.size.height <= 0) return;
-    // Opaque fills replace what is below, which is much cheaper than blending.
-    SDL_SetRenderDrawBlendMode(state_->renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(state_->renderer, color.r, color.g, color.b, color.a);
+    const unsigned a = color.a;
+    // Premultiplied, rounding down as SDL's blended fill does.
+    const std::uint8_t colour[4] = {static_cast<std::uint8_t>(color.r * a / 255u),
+                                    static_cast<std::uint8_t>(color.g * a / 255u),
+                                    static_cast<std::uint8_t>(color.b * a / 255u), color.a};
     if (isUpright(world)) {
-        SDL_Rect target{};
+        PixelBox target{};
         if (!placeUpright(world, rect, height_, target)) return;
         if (color.a == 255) {
-            SDL_RenderFillRect(state_->renderer, &target);
-        } else {
-            state_->blendFill(target, color);
+            state_->addSet(target, colour);
+            return;
         }
+        Drawing d;
+        d.kind = Drawing::Kind::Fill;
+        d.area = target.intersection(state_->bounds());
+        std::memcpy(d.colour, colour, 4);
+        state_->add(std::move(d));
         return;
     }
-    SDL_Vertex vertices[4];
-    if (!placeCorners(world, rect, height_, vertices)) return;
-    for (SDL_Vertex& vertex : vertices) {
-        vertex.color = SDL_Color{color.r, color.g, color.b, color.a};
-        vertex.tex_coord = SDL_FPoint{0, 0};
-    }
-    SDL_RenderGeometry(state_->renderer, nullptr, vertices, 4, quadIndices, 6);
+    Drawing d;
+    d.kind = Drawing::Kind::SampledFill;
+    PixelBox box{};
+    if (!placeMapped(world, rect, Transform::identity(), rect, height_, d.mapping, box)) return;
+    d.area = box.intersection(state_->bounds());
+    std::memcpy(d.colour, colour, 4);
+    state_->add(std::move(d));
 }
 
 void SoftwareRenderer::pushClip(Rect worldRect) {
     if (!valid()) return;
     // Pixel edges nearest to the rectangle's, rows counted from the top.
     auto edge = [](float v) { return static_cast<int>(std::lround(std::clamp(v, -maxCoordinate, maxCoordinate))); };
-    int left = edge(worldRect.minX()), right = edge(worldRect.maxX());
-    int top = height_ - edge(worldRect.maxY()), bottom = height_ - edge(worldRect.minY());
-    SDL_Rect wanted{left, top, std::max(0, right - left), std::max(0, bottom - top)};
-    const SDL_Rect outer = state_->clips.empty() ? SDL_Rect{0, 0, width_, height_} : state_->clips.back();
-    SDL_Rect clip{};
-    if (!SDL_IntersectRect(&wanted, &outer, &clip)) clip = SDL_Rect{0, 0, 0, 0};
+    const PixelBox wanted{edge(worldRect.minX()), height_ - edge(worldRect.maxY()), edge(worldRect.maxX()),
+                          height_ - edge(worldRect.minY())};
+    PixelBox clip = wanted.intersection(state_->bounds());
+    if (clip.empty()) clip = PixelBox{};
     state_->clips.push_back(clip);
-    state_->applyClip();
 }
 
 void SoftwareRenderer::popClip() {
     if (!valid() || state_->clips.empty()) return;
     state_->clips.pop_back();
-    state_->applyClip();
 }
 
 std::size_t SoftwareRenderer::cachedTextureCount() const { return state_->uploads.size(); }
 std::size_t SoftwareRenderer::cachedBytes() const { return state_->cachedBytes; }
+std::size_t SoftwareRenderer::drawingsLastFrame() const { return state_->drawingsCarriedOut; }
 
 }  // namespace engine

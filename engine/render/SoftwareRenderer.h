@@ -11,8 +11,10 @@
 
 namespace engine {
 
-// Each frame is drawn between `beginFrame` and `endFrame`; the upload cache is trimmed only at
-// `endFrame`, so a renderer attached to the director needs both around every frame.
+// Each frame is drawn between `beginFrame` and `endFrame`: the drawings are carried out at
+// `endFrame` (those hidden under a later opaque drawing are dropped), so the pictures drawn must
+// live until then; the cache of prepared pictures is trimmed there too, so a renderer attached
+// to the director needs both around every frame.
 class SoftwareRenderer : public Canvas {
 public:
     // A frame of `width` x `height` pixels; `valid()` is false when it could not be made.
@@ -27,7 +29,7 @@ public:
 
     // Starts a frame: no clip, every pixel set to `clearColor`.
     void beginFrame(Color4 clearColor);
-    // Finishes the frame's drawing and forgets pictures that were not drawn for a while.
+    // Carries out the frame's drawings and forgets pictures that were not drawn for a while.
     void endFrame();
     // The frame as it stands, rows from the top, with straight (not premultiplied) colour, so
     // translucent parts of a frame cleared to transparency read back as they were drawn.
@@ -39,10 +41,13 @@ public:
     void pushClip(Rect worldRect) override;
     void popClip() override;
 
-    // Pictures uploaded and kept for the next frames, and the bytes of pixels they hold
-    // (with the copies prepared at other sizes and colours).
+    // Pictures with copies prepared at their drawn sizes and colours, kept for the next frames,
+    // and the bytes of pixels those copies hold.
     std::size_t cachedTextureCount() const;
     std::size_t cachedBytes() const;
+    // Drawings the last frame carried out: those hidden under a later opaque one are not (the
+    // clear counts as one).
+    std::size_t drawingsLastFrame() const;
     // A picture not drawn for this many frames is dropped from the cache.
     static constexpr unsigned long keepUnusedFrames = 60;
 

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <mutex>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/runtime/Clock.h"
@@ -48,8 +52,15 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options), mainThread_
         clock_ = std::make_unique<WallClock>();
     }
     random_ = options.seed ? makeSeededRandom(*options.seed) : makeSystemRandom();
+#if defined(__GLIBC__)
+    // Pictures' pixels are large blocks that come and go as screens change: each mapped on its
+    // own goes back to the system when freed, where inside the heap they leave holes that keep
+    // the resident size growing (the allocator's own threshold rises past a picture's size).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     textures_ = std::make_unique<TextureCache>();
     Size frame = options.frameSize;
+    textures_->setBudget(TextureCache::budgetFor(frame));
     Rect safe{options.insetLeft, options.insetBottom, frame.width - options.insetLeft - options.insetRight,
               frame.height - options.insetBottom - options.insetTop};
     director_ = std::make_unique<Director>(frame, safe);

@@ -60,8 +60,12 @@ public:
     void clear() { textures_.clear(); }
 
     // Decoded pixels kept in all; past it trim() frees those of the least recently used
-    // pictures that only the cache holds.
-    static constexpr std::size_t defaultBudget = 64u << 20;
+    // pictures that only the cache holds. The budget is a few full screens of pixels, so that
+    // the pictures of the screens last left come back without decoding.
+    static constexpr std::size_t screensKept = 4;
+    static std::size_t budgetFor(Size frame) {
+        return screensKept * static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4;
+    }
     void setBudget(std::size_t bytes) { budget_ = bytes; }
     // Run once a frame by the director.
     void trim();
@@ -75,7 +79,7 @@ public:
 
 private:
     std::map<std::string, std::shared_ptr<Texture>> textures_;
-    std::size_t budget_ = defaultBudget;
+    std::size_t budget_ = budgetFor(Size{720, 1280});
     bool decodingAhead_ = false;
 };
 

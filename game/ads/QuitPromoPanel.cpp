@@ -25,6 +25,10 @@ std::string localized(const std::string& text) {
     return LocalizationManager::sharedManager()->getLocalizedString(text);
 }
 
+// The question's side margins and the height of its one line, in its own units (it is scaled by s).
+constexpr float questionMargin = 20;
+constexpr float questionHeight = 45;
+
 // The logo window of a card, in the logo's own units: it crops the animation to the card.
 const engine::Rect logoWindow{-384, 0, 768, 576};
 constexpr float logoUnits = 768;
@@ -40,7 +44,7 @@ bool QuitPromoPanel::init() {
     openPanel = this;
     setName(panelName);
 
-    loadTopBar();
+    const float header = loadTopBar();
 
     const float s = deviceScale();
     const float h = visibleSize.height;
@@ -64,7 +68,7 @@ bool QuitPromoPanel::init() {
     colorLayer = backdrop;
 
     loadBackground(folders::quitPanelPath + "bg-quit-promo.png");
-    loadGameTable();
+    loadGameTable(header);
     loadBottomControls();
     return true;
 }
@@ -74,7 +78,7 @@ void QuitPromoPanel::removeFromParent(bool cleanup) {
     StorePanel::removeFromParent(cleanup);
 }
 
-void QuitPromoPanel::loadTopBar() {
+float QuitPromoPanel::loadTopBar() {
     const float s = deviceScale();
     engine::MenuItem* bar = createButton(folders::quitPanelPath + "quit-top-bar.png");
     engine::Size image = bar->contentSize();
@@ -86,11 +90,14 @@ void QuitPromoPanel::loadTopBar() {
     menu->setPosition(visibleSize.width * 0.5f, visibleSize.height - bar->scaleY() * image.height * 0.5f);
     menu->setVisible(true);
     addChild(menu, 2);
+    return bar->scaleY() * image.height;
 }
 
-void QuitPromoPanel::loadGameTable() {
+void QuitPromoPanel::loadGameTable(float header) {
     const float s = deviceScale();
-    engine::TableView* table = engine::TableView::create(this, {visibleSize.width, visibleSize.height - 200 * s});
+    // The list ends where the header begins, so its top card is never under it.
+    engine::TableView* table =
+        engine::TableView::create(this, {visibleSize.width, visibleSize.height - 200 * s - header});
     table->setDirection(engine::ScrollDirection::Vertical);
     table->setDelegate(this);
     table->setPosition(visibleSize.width * 0.5f - 225 * s, 200 * s);
@@ -103,16 +110,22 @@ void QuitPromoPanel::loadBottomControls() {
     const float s = deviceScale();
     const float w = visibleSize.width;
 
+    // The band spans the window like the header, whatever its width.
     engine::MenuItem* bar = createButton(folders::quitPanelPath + "black-bar.png");
-    bar->setScale(s);
+    engine::Size image = bar->contentSize();
+    if (image.width > 0) bar->setScaleX(director().frameSize().width / image.width);
+    bar->setScaleY(s);
     bar->setCallback([this](engine::MenuItem* sender) { blankClicked(sender); });
     engine::Menu* barMenu = engine::Menu::create({bar});
     barMenu->alignItemsVertically(10 * s);
-    barMenu->setPosition(w * 0.5f, bar->scaleY() * bar->contentSize().height * 0.5f);
+    barMenu->setPosition(w * 0.5f, bar->scaleY() * image.height * 0.5f);
     barMenu->setVisible(true);
     addChild(barMenu, 2);
 
+    // One line that shrinks to keep a margin at the window's sides, in any language.
     engine::Label* question = createLabel(localized("DO YOU WANT TO QUIT THIS GAME?"), 35, true);
+    question->setDimensions({w / s - 2 * questionMargin, questionHeight});
+    question->setOverflow(engine::LabelOverflow::Shrink);
     question->setPosition(w * 0.5f, 100 * s);
     question->setScale(s);
     question->setColor(engine::colors::white);

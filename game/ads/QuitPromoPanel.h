@@ -70,8 +70,10 @@ public:
     engine::Weak<engine::TableView> gameTable;
 
 private:
-    void loadTopBar();
-    void loadGameTable();
+    // The header; returns its height.
+    float loadTopBar();
+    // The list, from the bottom controls up to the header of `header` pixels.
+    void loadGameTable(float header);
     void loadBottomControls();
     // A Yes or No button in a menu of its own.
     void loadExitButton(const std::string& text, int tag, float x);

@@ -4,6 +4,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/runtime/MainQueue.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/Texture.h"
 #include "engine/services/FileSystem.h"
 #include "engine/services/HostBridge.h"
 #include "engine/services/RecordingAudio.h"
@@ -21,6 +22,7 @@ void GameLaunch::install(engine::Runtime& runtime, const GameSetup& setup) {
     if (!setup.deploymentOverride.empty()) Config::setOverrideFile(setup.deploymentOverride);
     entrypoints::registerAll();
     DBGTLevel::clearCache();
+    runtime.textures().setDecodingAhead(setup.drawn);
 }
 
 void GameLaunch::launch(engine::Runtime& runtime, engine::Application& application) {

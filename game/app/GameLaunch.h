@@ -1,7 +1,8 @@
 // GameLaunch: the one way the game is set up in an engine runtime — the asset pack and the
 // writable directory, the settings store in it, the audio, the HTTP client that reports and the
 // catalogue download go through, the host bridge, the deployment settings, the game's native
-// entry points and a fresh level cache — and its application launched by the director. The
+// entry points, a fresh level cache and, where it is drawn, pictures decoded ahead — and its
+// application launched by the director. The
 // runner, the JVM library, the benchmarks and the test fixtures all start the game through it,
 // so no host can forget a service.
 #pragma once
@@ -35,6 +36,9 @@ struct GameSetup {
     std::optional<engine::HttpOptions> http = engine::HttpOptions{};
     // Deployment settings whose keys replace the shipped ones; empty: the shipped ones only.
     std::string deploymentOverride;
+    // The game is drawn (in a window, or for screenshots): the next story page is then decoded
+    // ahead while the page before is read. A game that is never drawn decodes nothing ahead.
+    bool drawn = false;
 };
 
 class GameLaunch {

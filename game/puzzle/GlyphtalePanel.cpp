@@ -35,6 +35,20 @@ const char* const alreadyFoundText = "Already Found";
 const char* const blowUpText = "Great! You find unuseful letter, blow-up!";
 const char* const noLevelsText = "No levels found";
 
+// The how-to-play hand under a tile: it rests s * 100 below the tile's centre and bobs up until
+// its fingertip touches the tile's lower edge, pressing there, so the tile stays in sight.
+engine::Action* guideHand(engine::Sprite& hand, const Letter& tile, float s) {
+    const engine::Vec2 at = tile.position();
+    const engine::Vec2 rest{at.x, at.y - s * 100};
+    const engine::Vec2 touch{at.x, at.y - tile.contentSize().height * tile.scaleY() * 0.5f};
+    hand.stopAllActions();
+    hand.setScale(s);
+    hand.setPosition(rest);
+    engine::TimedAction* press = actions::scaleBy(0.1f, s * 0.75f);
+    return hand.runAction(actions::repeatForever(actions::sequence(
+        {actions::moveTo(0.75f, touch), press, actions::reverse(press), actions::moveTo(0.75f, rest)})));
+}
+
 }  // namespace
 
 GlyphtalePanel* GlyphtalePanel::create() { return engine::createObject<GlyphtalePanel>(); }
@@ -249,19 +263,7 @@ bool GlyphtalePanel::onTouchBegan(engine::Touch& touch) {
             } else {
                 ++tutorialIndex;
                 Letter* next = letters[static_cast<std::size_t>(tutorialIndex)].get();
-                Letter* first = letters.front().get();
-                if (tutorialHand && next && first) {
-                    const float h0 = first->contentSize().height;
-                    const engine::Vec2 at = next->position();
-                    const engine::Vec2 under{at.x, at.y - s * 100};
-                    tutorialHand->stopAllActions();
-                    tutorialHand->setScale(s);
-                    tutorialHand->setPosition(under);
-                    engine::TimedAction* press = actions::scaleBy(0.1f, s * 0.75f);
-                    tutorialHandAction = tutorialHand->runAction(actions::repeatForever(
-                        actions::sequence({actions::moveTo(0.75f, {at.x, at.y + h0 * 0.5f}), press,
-                                           actions::reverse(press), actions::moveTo(0.75f, under)})));
-                }
+                if (tutorialHand && next) tutorialHandAction = guideHand(*tutorialHand.get(), *next, s);
             }
         }
     } else if (willLoadBombTutorial() && levelIndex == rules::bombTutorialLevel) {
@@ -537,17 +539,9 @@ void GlyphtalePanel::loadHowToPlayTutorial() {
     }
     tutorialIndex = 0;
     const float s = application ? application->deviceScale : 1.0f;
-    Letter* first = letters.front().get();
-    const engine::Vec2 at = first->position();
-    const float h0 = first->contentSize().height;
     engine::Sprite* hand = engine::Sprite::create(folders::glyphtaleImagesPath + "hand.png");
     hand->setAnchorPoint({0.4f, 1.0f});
-    hand->setScale(s);
-    hand->setPosition(at.x, at.y - s * 100);
     addChild(hand, 3);
-    engine::TimedAction* press = actions::scaleBy(0.1f, s * 0.75f);
-    tutorialHandAction = hand->runAction(
-        actions::repeatForever(actions::sequence({actions::moveTo(0.75f, at), press, actions::reverse(press),
-                                                  actions::moveTo(0.75f, {at.x, at.y - s * 100 + h0 * 0.5f})})));
+    tutorialHandAction = guideHand(*hand, *letters.front().get(), s);
     tutorialHand = hand;
 }

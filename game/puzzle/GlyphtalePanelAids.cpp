@@ -478,16 +478,21 @@ void GlyphtalePanel::loadBombImpression() {
     bombTutorialTop = tutorialLabel("Bomb can help you to", h * 0.5f + s * 300);
     bombTutorialBottom = tutorialLabel("remove the unusefull letters.", h * 0.5f + s * 250);
 
+    // The bomb sits in the bottom corner with its label under it, so the hand comes from above:
+    // turned about its fingertip to point down, it bobs down to the button's top edge.
+    float top = s * 130;
+    if (bombMenu && bombButton) top = bombMenu->positionY() + scaledSize(bombButton.get()).height * 0.5f;
+    const engine::Vec2 touch{w - s * 65, top};
+    const engine::Vec2 rest{touch.x, touch.y + s * 100};
     engine::Sprite* hand = engine::Sprite::create(picture("hand.png"));
     hand->setAnchorPoint({0.4f, 1.0f});
+    hand->setRotation(180);
     hand->setScale(s);
-    engine::Vec2 start{w - s * 65, -0.5f * scaledSize(hand).height};
-    hand->setPosition(start);
+    hand->setPosition(rest);
     addChild(hand, 10);
     engine::TimedAction* press = actions::scaleBy(0.1f, s * 0.75f);
-    tutorialHandAction = hand->runAction(
-        actions::repeatForever(actions::sequence({actions::moveTo(0.35f, {w - s * 65, s * 130}), press,
-                                                  actions::reverse(press), actions::moveTo(0.35f, start)})));
+    tutorialHandAction = hand->runAction(actions::repeatForever(actions::sequence(
+        {actions::moveTo(0.35f, touch), press, actions::reverse(press), actions::moveTo(0.35f, rest)})));
     tutorialHand = hand;
 }
 

@@ -254,7 +254,8 @@ void Letter::otherWordFoundActionForLetter() {
 void Letter::loadFinalWordFoundActionForLetter() {
     GlyphtalePanel* panel = panelOf(this);
     float top = panel ? panel->visibleSize.height : engine::Runtime::current().director().safeArea().size.height;
-    engine::Vec2 away{positionX(), top + contentSize().height};
+    // Wholly off the top edge, whatever the tile's scale.
+    engine::Vec2 away{positionX(), top + contentSize().height * scaleY()};
     if (toggled) {
         loadGreenBack();
         const engine::Color3 grey{150, 150, 150};

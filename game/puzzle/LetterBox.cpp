@@ -69,7 +69,8 @@ void LetterBox::wordNotValidForBox() {
 void LetterBox::otherWordAlreadyFoundActionForBox() { wordNotValidForBox(); }
 
 void LetterBox::loadFinalWordFoundActionForBox() {
+    // Wholly off the top edge, whatever the box's scale.
     float top = engine::Runtime::current().director().safeArea().size.height;
-    runAction(
-        actions::sequence({actions::delay(1.05f), actions::moveTo(1.0f, {positionX(), top + contentSize().height})}));
+    runAction(actions::sequence(
+        {actions::delay(1.05f), actions::moveTo(1.0f, {positionX(), top + contentSize().height * scaleY()})}));
 }

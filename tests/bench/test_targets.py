@@ -33,8 +33,8 @@ def figures_read():
     return asked
 
 
-# 0.5 of every unit meets every target of the table (below 1 % of a frame, 1.5 x, 50 us, 64 MB...).
-GOOD = 0.5
+# 0.01 of every unit meets every target of the table (below 0.25 % of a frame, 1.5 x, 5 us, 64 MB...).
+GOOD = 0.01
 
 
 class Verdict(unittest.TestCase):
@@ -81,8 +81,8 @@ class Verdict(unittest.TestCase):
             ("a figure with no results", dict(leave_out_benchmark="BM_QueueOneGet"), "NOT MEASURED (bench_http"),
             ("a figure kept for the record", dict(leave_out_benchmark="BM_FrameOf500TurnedSprites"),
              "NOT MEASURED"),
-            ("a failed benchmark", dict(change=("BM_ResidentSize", failed)), "crashed"),
-            ("a figure past its target", dict(change=("BM_ResidentSize", {"started_mb": 80})), "SHORT"),
+            ("a failed benchmark", dict(change=("BM_ResidentSize/headless", failed)), "crashed"),
+            ("a figure past its target", dict(change=("BM_ResidentSize/headless", {"started_mb": 80})), "SHORT"),
         ]
         for what, change, shown in cases:
             with self.subTest(what):

@@ -41,7 +41,10 @@ inline engine::HttpOptions quickHttp(double seconds) {
 
 class GameTest : public engine::testing::HeadlessTest {
 protected:
-    explicit GameTest(std::optional<engine::HttpOptions> http = std::nullopt) {
+    // `options` sets the runtime up (the frame size, for one).
+    explicit GameTest(std::optional<engine::HttpOptions> http = std::nullopt,
+                      const engine::RuntimeOptions& options = engine::testing::headlessOptions())
+        : HeadlessTest(options) {
         fs::create_directories(assets() + "Database");
         writableDir = (root / "data").string() + "/";
         GameSetup setup;

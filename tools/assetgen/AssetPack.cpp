@@ -21,7 +21,9 @@
 #include "tools/assetgen/Compose.h"
 #include "tools/assetgen/Credits.h"
 #include "tools/assetgen/Painter.h"
+#include "tools/assetgen/Score.h"
 #include "tools/assetgen/Sound.h"
+#include "tools/assetgen/Vorbis.h"
 
 namespace fs = std::filesystem;
 
@@ -232,6 +234,12 @@ engine::Image drawSheet(const SheetAsset& sheet, const Resources& resources, std
     return image;
 }
 
+// A score of the manifest, read and checked before anything is written.
+struct ScoreToPlay {
+    std::string path;  // in the pack
+    Score score;
+};
+
 bool hasLabels(const Manifest& manifest) {
     return std::any_of(manifest.assets.begin(), manifest.assets.end(), [](const Asset& asset) {
         if (auto* p = std::get_if<PictureAsset>(&asset)) return !p->label.empty();
@@ -264,6 +272,13 @@ engine::Bytes catalogueFile(const std::vector<CatalogueAsset>& entries) {
     root["zemaad"] = std::move(games);
     root["zemaadReward"] = engine::ValueMap{};
     return engine::serializePropertyList(engine::Value(std::move(root)));
+}
+
+engine::Bytes scoreFile(const Score& score, const std::string& soundfont, std::string& error) {
+    Pcm pcm = playScore(score, soundfont, error);
+    if (pcm.samples.empty()) return {};
+    if (score.loop) return encodeVorbis(pcm);
+    return encodeWav(std::vector<double>(pcm.samples.begin(), pcm.samples.end()), pcm.sampleRate);
 }
 
 engine::Value sheetPropertyList(const SheetAsset& sheet, const std::string& pictureFileName) {
@@ -340,10 +355,45 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
                 result.errors.push_back("font licence not found: " + font->licence);
             if (!font->licence.empty()) inputs.files.insert(font->licence);
         }
+    std::vector<ScoreToPlay> scores;
+    MusicCredit musicCredit;
+    for (const auto& asset : manifest.assets)
+        if (auto* music = std::get_if<ScoreAsset>(&asset)) {
+            std::string file = (fs::path(options.musicFolder) / music->score).string();
+            std::ifstream in(file);
+            std::stringstream text;
+            text << in.rdbuf();
+            inputs.files.insert(file);
+            if (!in) {
+                result.errors.push_back("the score " + file + " cannot be read");
+                continue;
+            }
+            std::vector<std::string> errors;
+            Score score = parseScore(text.str(), errors);
+            for (const auto& error : errors) result.errors.push_back("the score " + music->score + " " + error);
+            scores.push_back({music->path, std::move(score)});
+            musicCredit.scores.push_back(music->score);
+        }
+    if (!scores.empty()) {
+        std::error_code error;
+        musicCredit.soundfont = options.soundfont;
+        musicCredit.licenceFile = options.soundfontLicence;
+        for (const auto& file : {options.soundfont, options.soundfontLicence}) {
+            if (!fs::is_regular_file(file, error)) result.errors.push_back("the soundfont's file is missing: " + file);
+            inputs.files.insert(file);
+        }
+    }
     result.inputs.assign(inputs.files.begin(), inputs.files.end());
     if (!result.ok()) return result;
 
     Writer write(root, result);
+    // The music is played on a thread of its own while the pictures are drawn.
+    std::vector<engine::Bytes> music(scores.size());
+    std::string musicError;
+    std::thread musician([&] {
+        for (std::size_t i = 0; i < scores.size() && musicError.empty(); ++i)
+            music[i] = scoreFile(scores[i].score, options.soundfont, musicError);
+    });
     std::vector<ImageJob> images;
     // Labels are rendered here, on this thread; the shapes are painted by the workers.
     auto addPicture = [&](const PictureAsset& picture) {
@@ -381,6 +431,8 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
             }
         } else if (auto* s = std::get_if<SoundAsset>(&asset)) {
             write.bytes(s->path, encodeWav(synthesize(s->kind)));
+        } else if (std::holds_alternative<ScoreAsset>(asset)) {
+            // Written once the music has played, below.
         } else if (auto* sheet = std::get_if<SheetAsset>(&asset)) {
             std::string picture = filesOf(asset)[1];
             write.bytes(sheet->path, engine::serializePropertyList(sheetPropertyList(*sheet, fileNameOf(picture))));
@@ -425,11 +477,19 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
         }
     }
     for (const auto& path : catalogueOrder) write.bytes(path, catalogueFile(catalogues[path]));
-    if (!uses.empty() || !fontCredits.empty()) {
-        std::string credits = creditsText(inputs, fontCredits, options.clipartFolder);
+    if (!uses.empty() || !fontCredits.empty() || !scores.empty()) {
+        std::string credits = creditsText(inputs, fontCredits, options.clipartFolder, musicCredit);
         write.bytes(creditsFile, engine::Bytes(credits.begin(), credits.end()));
     }
     write.images(images);
+    musician.join();
+    if (!musicError.empty()) write.fail(options.soundfont, musicError);
+    for (std::size_t i = 0; i < scores.size() && musicError.empty(); ++i) {
+        if (music[i].empty())
+            write.fail(scores[i].path, "is silent: its score plays nothing");
+        else
+            write.bytes(scores[i].path, music[i]);
+    }
     std::sort(result.written.begin(), result.written.end());
     return result;
 }

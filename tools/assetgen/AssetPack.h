@@ -7,6 +7,7 @@
 
 #include "engine/core/Value.h"
 #include "tools/assetgen/Manifest.h"
+#include "tools/assetgen/Music.h"
 
 namespace assetgen {
 
@@ -19,6 +20,12 @@ struct PackOptions {
     std::string artFolder;
     // Debian's clip art (openclipart-svg).
     std::string clipartFolder = "/usr/share/openclipart/svg";
+    // The scores of the music (sound lines name ".score" files in it).
+    std::string musicFolder;
+    // The General MIDI soundfont the scores are played with (fluid-soundfont-gm), and the
+    // licence text the credits quote for it.
+    std::string soundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    std::string soundfontLicence = "/usr/share/doc/fluid-soundfont-gm/copyright";
 };
 
 struct PackResult {
@@ -43,6 +50,9 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
 engine::Bytes fragmentShaderSource(ShaderProgram program);
 // The catalogue file of all `entries` (which share one path).
 engine::Bytes catalogueFile(const std::vector<CatalogueAsset>& entries);
+// The file of a score's music: a loop as Ogg Vorbis, a jingle as WAV; empty (with `error` set
+// when the soundfont is the cause) when nothing played.
+engine::Bytes scoreFile(const Score& score, const std::string& soundfont, std::string& error);
 // The sheet's property list, its picture named `pictureFileName`.
 engine::Value sheetPropertyList(const SheetAsset& sheet, const std::string& pictureFileName);
 

@@ -40,7 +40,8 @@ std::string copyrightLine(const std::string& copyrightText) {
     return {};
 }
 
-std::string creditsText(const Inputs& inputs, const std::vector<FontCredit>& fonts, const std::string& clipartRoot) {
+std::string creditsText(const Inputs& inputs, const std::vector<FontCredit>& fonts, const std::string& clipartRoot,
+                        const MusicCredit& music) {
     std::ostringstream out;
     out << "Tellosaur asset pack: credits\n"
            "=============================\n\n"
@@ -71,6 +72,23 @@ std::string creditsText(const Inputs& inputs, const std::vector<FontCredit>& fon
         out << "\nColour emoji (Debian package fonts-noto-color-emoji): glyphs of "
             << fs::path(style::emojiFont).filename().string()
             << ",\n  copyright Google Inc., licence: SIL Open Font License 1.1\n";
+    }
+    if (!music.scores.empty()) {
+        out << "\nSound and music\n\n"
+               "The sound effects are made in code (tools/assetgen/Sound.cpp). The music was written for\n"
+               "this game, as these scores in tools/assetgen/music/:\n\n";
+        for (const auto& score : music.scores) out << "- " << score << "\n";
+        const std::string licence = music.licenceFile.empty() ? std::string() : readFile(music.licenceFile);
+        out << "\nThey are played at build time with this General MIDI soundfont:\n\n"
+            << "- " << fs::path(music.soundfont).filename().string() << " (Debian package fluid-soundfont-gm)\n"
+            << "  copyright: " << orUnknown(copyrightLine(licence)) << "\n"
+            << "  licence: MIT; its Debian copyright file, with the licence text, follows\n\n";
+        std::stringstream lines(licence);
+        std::string line;
+        while (std::getline(lines, line)) {
+            line.erase(line.find_last_not_of(" \t\r") + 1);
+            out << (line.empty() ? "" : "    ") << line << "\n";
+        }
     }
     return out.str();
 }

@@ -1,5 +1,5 @@
-// Credits: the pack's list of every source file its pictures and fonts come from, with the
-// author and licence each one's own metadata gives, made from what was actually used.
+// Credits: the pack's list of every source file its pictures, fonts and music come from, with
+// the author and licence each one's own metadata gives, made from what was actually used.
 #pragma once
 
 #include <string>
@@ -16,8 +16,16 @@ struct FontCredit {
     std::string licenceFile;  // the Debian copyright file shipped beside it
 };
 
-// The text of the pack's credits file ("CREDITS.txt").
-std::string creditsText(const Inputs& inputs, const std::vector<FontCredit>& fonts, const std::string& clipartRoot);
+// The music's scores and the soundfont they are played with.
+struct MusicCredit {
+    std::vector<std::string> scores;  // file names under tools/assetgen/music/
+    std::string soundfont;
+    std::string licenceFile;  // its Debian copyright file, quoted whole
+};
+
+// The text of the pack's credits file ("CREDITS.txt"); the music's part only when scores play.
+std::string creditsText(const Inputs& inputs, const std::vector<FontCredit>& fonts, const std::string& clipartRoot,
+                        const MusicCredit& music = {});
 
 // The first "Copyright" line of a Debian copyright file's text, for the credits.
 std::string copyrightLine(const std::string& copyrightText);

@@ -12,6 +12,7 @@
 
 #include "tools/assetgen/Glyphs.h"
 #include "tools/assetgen/Style.h"
+#include "tools/assetgen/figures/Figure.h"
 
 namespace fs = std::filesystem;
 
@@ -107,14 +108,49 @@ std::shared_ptr<SvgDocument> loadSvg(const std::string& text, const std::string&
 
 Box svgBox(const std::shared_ptr<SvgDocument>& doc) { return doc ? Box{doc->area.width, doc->area.height} : Box{}; }
 
-void drawSvg(cairo_t* cr, const SvgDocument& doc) {
-    cairo_translate(cr, -doc.area.x, -doc.area.y);
+void renderSvg(cairo_t* cr, const SvgDocument& doc) {
     GError* error = nullptr;
     if (doc.element.empty())
         rsvg_handle_render_document(doc.handle, cr, &doc.viewport, &error);
     else
         rsvg_handle_render_layer(doc.handle, cr, doc.element.c_str(), &doc.viewport, &error);
     if (error) g_error_free(error);
+}
+
+// librsvg draws on a context of its own: a document it fails to render leaves its drawing
+// state open, which on `cr` would swallow every later layer. It cannot size the group of an
+// element with its own opacity under some turns, so a turned document is drawn upright at the
+// size it will have in pixels, then laid on turned.
+void drawSvg(cairo_t* cr, const SvgDocument& doc) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy == 0 && m.yx == 0) {
+        cairo_t* own = cairo_create(cairo_get_group_target(cr));
+        cairo_set_matrix(own, &m);
+        cairo_translate(own, -doc.area.x, -doc.area.y);
+        renderSvg(own, doc);
+        cairo_destroy(own);
+        return;
+    }
+    const double sx = std::hypot(m.xx, m.yx), sy = std::hypot(m.xy, m.yy);
+    if (sx <= 0 || sy <= 0) return;
+    const int margin = 2;
+    cairo_surface_t* upright =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(doc.area.width * sx)) + 2 * margin,
+                                   static_cast<int>(std::ceil(doc.area.height * sy)) + 2 * margin);
+    cairo_t* own = cairo_create(upright);
+    cairo_translate(own, margin, margin);
+    cairo_scale(own, sx, sy);
+    cairo_translate(own, -doc.area.x, -doc.area.y);
+    renderSvg(own, doc);
+    cairo_destroy(own);
+    cairo_save(cr);
+    cairo_scale(cr, 1 / sx, 1 / sy);
+    cairo_translate(cr, -margin, -margin);
+    cairo_set_source_surface(cr, upright, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(upright);
 }
 
 // Our own drawing: an SVG file under the art folder, its "@name" colours from the palette.
@@ -430,6 +466,29 @@ void drawUse(cairo_t* cr, const Layer& layer, LayerContext& context) {
     if (used) drawLayersOf(cr, *used, context);
 }
 
+// ---- Our own characters ----
+
+Box figureLayerBox(const Layer& layer, LayerContext& context) {
+    if (!needArgs(layer, 2, "figure <character> <pose>", context)) return {};
+    const std::string& character = layer.args[0];
+    const std::string& pose = layer.args[1];
+    if (!figureExtents(character, pose)) {
+        std::string known;
+        for (auto name : figurePoses(character)) known.append(" ").append(name);
+        std::string message = known.empty() ? "no character \"" + character + "\" (scientist, guard)"
+                                            : "no pose \"" + pose + "\" of the " + character;
+        if (!known.empty()) message += " (" + known.substr(1) + ")";
+        context.fail(message);
+        return {};
+    }
+    for (const auto& name : missingFigureColours(context.resources.palette, character, pose)) {
+        std::string message = "the palette has no colour \"@";
+        message.append(name).append("\" that the ").append(character).append(" is drawn in");
+        context.fail(message);
+    }
+    return {figureBox, figureBox};
+}
+
 }  // namespace
 
 bool parseNumbers(const std::string& text, std::vector<double>& out) {
@@ -499,6 +558,12 @@ const std::map<std::string, LayerKind>& layerKinds() {
         {"emoji", {emojiBox, drawEmoji, {"size"}}},
         {"panel", {panelBox, drawPanel, {"fill", "radius", "lip", "gloss"}}},
         {"use", {useBox, drawUse, {}, true}},
+        {"figure",
+         {figureLayerBox,
+          [](cairo_t* cr, const Layer& layer, LayerContext& context) {
+              drawFigure(cr, context.resources.palette, layer.args[0], layer.args[1]);
+          },
+          {}}},
     };
     return kinds;
 }

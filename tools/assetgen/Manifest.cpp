@@ -82,9 +82,9 @@ const std::map<std::string, Shape>& shapeNames() {
 
 const std::map<std::string, SoundKind>& soundNames() {
     static const std::map<std::string, SoundKind> names{
-        {"tap", SoundKind::Tap},     {"click", SoundKind::Click}, {"ding", SoundKind::Ding},
-        {"chime", SoundKind::Chime}, {"buzz", SoundKind::Buzz},   {"whoosh", SoundKind::Whoosh},
-        {"boom", SoundKind::Boom},   {"music", SoundKind::Music}, {"tune", SoundKind::Tune},
+        {"tap", SoundKind::Tap},         {"remove", SoundKind::Remove},   {"found", SoundKind::Found},
+        {"perfect", SoundKind::Perfect}, {"invalid", SoundKind::Invalid}, {"shuffle", SoundKind::Shuffle},
+        {"bomb", SoundKind::Bomb},       {"button", SoundKind::Button},
     };
     return names;
 }
@@ -208,8 +208,18 @@ std::optional<Asset> readAsset(LineReader& r) {
         return a;
     }
     if (kind == "sound") {
-        if (!r.count(2, 2, "sound <path> <kind>")) return {};
-        SoundAsset a{r.path(1), r.choice(2, soundNames(), "sound kind")};
+        if (!r.count(2, 2, "sound <path> <effect or score file>")) return {};
+        const std::string& sound = r.word(2);
+        if (!endsWith(sound, ".score")) {
+            if (!soundNames().count(sound))
+                r.fail("unknown sound kind \"" + sound + "\" (one of: " + choices(soundNames()) +
+                       "; or a score file, \"<name>.score\")");
+            SoundAsset a{r.path(1), r.choice(2, soundNames(), "sound kind")};
+            return a;
+        }
+        ScoreAsset a{r.path(1), sound};
+        if (r.ok() && !pathProblem(sound).empty())
+            r.fail("the score \"" + sound + "\" must be a relative path under the music folder");
         return a;
     }
     if (kind == "sheet") {

@@ -48,11 +48,19 @@ struct FontAsset {
     std::string licence;
 };
 
-enum class SoundKind { Tap, Click, Ding, Chime, Buzz, Whoosh, Boom, Music, Tune };
+// The effects made in code (Sound.h), named for the moment each is played at.
+enum class SoundKind { Tap, Remove, Found, Perfect, Invalid, Shuffle, Bomb, Button };
 
 struct SoundAsset {
     std::string path;
     SoundKind kind = SoundKind::Tap;
+};
+
+// Music played from a score (tools/assetgen/music/): a loop, or a jingle. A sound line that
+// names a ".score" file.
+struct ScoreAsset {
+    std::string path;
+    std::string score;  // relative to the music folder, ending in ".score"
 };
 
 // A sprite sheet: the property list at `path`, its picture beside it (same name, ".png") and
@@ -107,8 +115,8 @@ struct SkeletonAsset {
     std::string composition;
 };
 
-using Asset = std::variant<PictureAsset, ArtAsset, FontAsset, SoundAsset, SheetAsset, ParticlesAsset, ShaderAsset,
-                           CatalogueAsset, SqliteAsset, SkeletonAsset>;
+using Asset = std::variant<PictureAsset, ArtAsset, FontAsset, SoundAsset, ScoreAsset, SheetAsset, ParticlesAsset,
+                           ShaderAsset, CatalogueAsset, SqliteAsset, SkeletonAsset>;
 
 struct ManifestLine {
     std::optional<Asset> asset;  // none for a blank line or a comment

@@ -1,7 +1,7 @@
-// Sound: short, quiet placeholder sounds as PCM WAV data (16-bit mono), one shape per kind.
+// Sound: the game's sound effects, each made in code for its moment from oscillators, noise,
+// envelopes and filters, brought to one loudness, and the WAV container they ship in.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "engine/core/Value.h"
@@ -9,12 +9,21 @@
 
 namespace assetgen {
 
-inline constexpr int soundSampleRate = 22050;
+// Effects and jingles: mono at the rate the mixer plays at, so nothing is resampled.
+inline constexpr int soundSampleRate = 44100;
 
-// The samples of a kind of sound, at `soundSampleRate`, peaking well below full scale.
-std::vector<std::int16_t> synthesize(SoundKind kind);
+// The finished samples (-1..1) of an effect at `soundSampleRate`.
+std::vector<double> synthesize(SoundKind kind);
 
-// A RIFF/WAVE file of 16-bit mono PCM samples.
-engine::Bytes encodeWav(const std::vector<std::int16_t>& samples, int sampleRate = soundSampleRate);
+// The loudness an effect is heard at: the highest RMS over 50 ms windows, with the deep bass
+// (which a phone hardly plays) filtered out first.
+double effectLoudness(const std::vector<double>& samples, int sampleRate);
+
+// Brings a short sound to the effects' one loudness (peaks held below full scale) and fades its
+// first and last milliseconds, so it starts and ends at exactly zero.
+void finishEffect(std::vector<double>& samples, int sampleRate);
+
+// A RIFF/WAVE file of 16-bit mono PCM.
+engine::Bytes encodeWav(const std::vector<double>& samples, int sampleRate = soundSampleRate);
 
 }  // namespace assetgen

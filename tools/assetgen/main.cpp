@@ -1,8 +1,10 @@
 // assetgen: builds the asset pack from the manifest.
 //   assetgen --manifest <file> --out <folder> [--font-dir <folder>]... [--label-font <file>]
-//            [--art-dir <folder>] [--clipart-dir <folder>] [--depfile <file> --depfile-target <name>]
-// Exit code 0 when every file was written, 1 on a bad manifest or composition, a missing font
-// or clip art file, or a failed write. The depfile lists every file read, for the build.
+//            [--art-dir <folder>] [--clipart-dir <folder>] [--music-dir <folder>]
+//            [--soundfont <file.sf2>] [--soundfont-licence <file>] [--depfile <file> --depfile-target <name>]
+// Exit code 0 when every file was written, 1 on a bad manifest, composition or score, a missing
+// font, clip art file or soundfont, or a failed write. The depfile lists every file read, for
+// the build.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -18,7 +20,8 @@ int usage(const char* message) {
     std::fprintf(stderr, "assetgen: %s\n", message);
     std::fprintf(stderr,
                  "usage: assetgen --manifest <file> --out <folder> [--font-dir <folder>]... "
-                 "[--label-font <file>] [--art-dir <folder>] [--clipart-dir <folder>] "
+                 "[--label-font <file>] [--art-dir <folder>] [--clipart-dir <folder>] [--music-dir <folder>] "
+                 "[--soundfont <file.sf2>] [--soundfont-licence <file>] "
                  "[--depfile <file> --depfile-target <name>]\n");
     return 1;
 }
@@ -41,8 +44,9 @@ int main(int argc, char** argv) {
     assetgen::PackOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
-        static const char* known[] = {"--manifest", "--out",         "--font-dir", "--label-font",
-                                      "--art-dir",  "--clipart-dir", "--depfile",  "--depfile-target"};
+        static const char* known[] = {"--manifest",          "--out",         "--font-dir",      "--label-font",
+                                      "--art-dir",           "--clipart-dir", "--music-dir",     "--soundfont",
+                                      "--soundfont-licence", "--depfile",     "--depfile-target"};
         bool ok = false;
         for (const char* k : known) ok = ok || name == k;
         if (!ok) return usage(("unknown argument " + name).c_str());
@@ -58,6 +62,9 @@ int main(int argc, char** argv) {
     if (values.count("--label-font")) options.labelFont = values["--label-font"];
     if (values.count("--art-dir")) options.artFolder = values["--art-dir"];
     if (values.count("--clipart-dir")) options.clipartFolder = values["--clipart-dir"];
+    if (values.count("--music-dir")) options.musicFolder = values["--music-dir"];
+    if (values.count("--soundfont")) options.soundfont = values["--soundfont"];
+    if (values.count("--soundfont-licence")) options.soundfontLicence = values["--soundfont-licence"];
     if (values.count("--depfile") != values.count("--depfile-target"))
         return usage("--depfile and --depfile-target go together");
 

@@ -159,6 +159,27 @@ TEST_F(Runs, TheHomeScreenOpensOneFrameAfterStart) {
 namespace runner {
 namespace {
 
+TEST_F(Runs, MarkingTheFirstFrameDrawsItBeforeTheScriptAndSaysSoOnStandardError) {
+    // How a start is timed from outside: the line comes once, after a frame that drew the home
+    // screen, and the script then finds that screen up.
+    const char* argv[] = {"tellosaur", "--headless", "--mark-first-frame"};
+    std::string error;
+    auto parsed = parseOptions(3, argv, error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_TRUE(parsed->markFirstFrame);
+    options.markFirstFrame = true;
+    options.host = (root / "host.json").string();
+    std::ofstream(options.host) << R"({"settings": {"initForFirstTimeKey": false}})";
+    const std::string tree = (root / "tree.json").string();
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(runScript("dump " + tree + "\n"), 0);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "first frame drawn\n");
+    std::ifstream in(tree);
+    const nlohmann::json dumped = nlohmann::json::parse(in);
+    EXPECT_EQ(dumped["children"][2]["children"][0]["class"], "GTHome");
+}
+
 TEST_F(Runs, ACommandWhoseFileCannotBeOpenedEndsTheRunWithExitCodeOne) {
     std::ofstream(root / "plain.txt") << "a file, not a folder\n";
     const std::string underAFile = (root / "plain.txt/out.json").string();

@@ -65,16 +65,18 @@ protected:
 };
 
 TEST_F(TapNode, ACardOfTheQuitPanelOpensItsGame) {
-    // Both are games that are not installed: their store pages open. The middle card shows whole;
-    // of the lowest one only its top edge shows above the Yes and No bar, and the tap goes there.
+    // Both are games that are not installed: their store pages open. The top card shows whole
+    // under the header; of the one below it the part above the Yes and No bar shows, and the tap
+    // goes there. The card below that lies out of the list's window.
     ASSERT_EQ(runScript("frames 60\nkey back\nframes 60\n"
                         "tap-node class=ScrollableButton tag=2\nframes 2\n"
-                        "tap-node class=ScrollableButton tag=1\nframes 2\n"),
+                        "tap-node class=ScrollableButton tag=3\nframes 2\n"),
               0);
     const std::vector<nlohmann::json> opened = hostCalls("startGameFromPlayStoreWithPackageName");
     ASSERT_EQ(opened.size(), 2u) << "each tap reached its card";
     EXPECT_EQ(opened[0]["args"][0], "com.example.cometcourier");
-    EXPECT_EQ(opened[1]["args"][0], "com.example.lanternlagoon");
+    EXPECT_EQ(opened[1]["args"][0], "com.example.pebbleparade");
+    EXPECT_EQ(runScript("frames 60\nkey back\nframes 60\ntap-node class=ScrollableButton tag=1\n"), 2);
 }
 
 TEST_F(TapNode, ACellOfTheLevelSelectionStartsItsLevel) {

@@ -1,10 +1,12 @@
 // The renderer's own blending of upright drawings onto the frame: translucent fills give the
 // values of SDL's blended fill, translucent pictures compose over the frame, stretches of a
-// picture that are opaque, transparent or neither each land right when clipped, and drawings
-// keep their order with the turned ones SDL draws.
+// picture that are opaque, transparent or neither each land right when clipped, drawings keep
+// their order with the turned ones, and those a later opaque drawing covers are left out.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/RenderFixture.h"
@@ -115,13 +117,13 @@ TEST(Blending, OpaqueTransparentAndMixedStretchesOfAClippedPictureLandRight) {
     }
 }
 
-TEST(Blending, DrawingsKeepTheirOrderWithTheTurnedOnesSdlDraws) {
+TEST(Blending, DrawingsKeepTheirOrderWithTheTurnedOnes) {
     const Image greenPicture = filledImage(4, 4, green);
     const Image redPicture = filledImage(4, 4, red);
     const Color4 dim{0, 0, 0, 128};
     SoftwareRenderer renderer(side, side);
     renderer.beginFrame(white);
-    // A turned picture (drawn as SDL triangles) under an upright one and a translucent fill.
+    // A turned picture (sampled) under an upright one (copied) and a translucent fill.
     const Transform turned = Transform::translation(8, 8) * Transform::rotation(30);
     renderer.drawImage(greenPicture, Rect{0, 0, 4, 4}, Rect{-6, -6, 12, 12}, turned, colors::white, 255, false,
                        DrawProgram::Normal);
@@ -139,6 +141,78 @@ TEST(Blending, DrawingsKeepTheirOrderWithTheTurnedOnesSdlDraws) {
     EXPECT_TRUE(colorNear(at(frame, 5, 5), over(dim, green), 1)) << "the fill over the turned picture";
     EXPECT_TRUE(colorNear(at(frame, 7, 7), over(dim, red), 1)) << "the fill over the upright picture";
     EXPECT_TRUE(colorNear(at(frame, 12, 3), red, 0)) << "the last turned picture over everything";
+}
+
+TEST(Blending, DrawingsThatALaterOpaqueOneCoversWholeAreLeftOut) {
+    // As under a full-screen background: what lies wholly under an opaque drawing is never
+    // drawn; what reaches past it, lies outside its clip, or comes after it still is.
+    const Image opaque = filledImage(side, side, blue);
+    const Image half = filledImage(side, side / 2, green);
+    const Image seeThrough = filledImage(side, side, halfWhite);
+    struct Case {
+        const char* label;
+        std::function<void(SoftwareRenderer&)> draw;
+        std::size_t carriedOut;
+        std::vector<std::pair<Vec2, Color4>> probes;  // frame pixel, rows from the bottom
+    };
+    auto picture = [](SoftwareRenderer& r, const Image& image, Rect where) {
+        r.drawImage(image, Rect{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)}, where,
+                    Transform::identity(), colors::white, 255, false, DrawProgram::Normal);
+    };
+    const Rect whole{0, 0, side, side};
+    const std::vector<Case> cases{
+        {"the clear, a fill and a picture under a whole-frame picture",
+         [&](SoftwareRenderer& r) {
+             r.fillRect(whole, Transform::identity(), red);
+             r.fillRect(Rect{2, 2, 6, 6}, Transform::identity(), Color4{0, 0, 0, 128});
+             picture(r, half, Rect{0, 0, side, side / 2});
+             picture(r, opaque, whole);
+         },
+         1,
+         {{{3, 3}, blue}, {{12, 12}, blue}}},
+        {"a drawing after the cover stays",
+         [&](SoftwareRenderer& r) {
+             picture(r, opaque, whole);
+             picture(r, half, Rect{0, 0, side, side / 2});
+         },
+         2,
+         {{{3, 3}, green}, {{3, 12}, blue}}},
+        {"a translucent picture covers nothing",
+         [&](SoftwareRenderer& r) {
+             r.fillRect(whole, Transform::identity(), red);
+             picture(r, seeThrough, whole);
+         },
+         2,
+         {{{3, 3}, over(halfWhite, red)}}},
+        {"a half-frame picture covers only what lies inside it",
+         [&](SoftwareRenderer& r) {
+             r.fillRect(Rect{0, 0, side, 4}, Transform::identity(), red);     // inside it
+             r.fillRect(Rect{0, 4, side, 10}, Transform::identity(), white);  // reaching past it
+             picture(r, half, Rect{0, 0, side, side / 2});
+         },
+         3,
+         {{{3, 3}, green}, {{3, 12}, white}}},
+        {"a cover inside a clip hides only what lies inside the clip",
+         [&](SoftwareRenderer& r) {
+             r.fillRect(whole, Transform::identity(), red);
+             r.pushClip(Rect{0, 0, side, side / 2});
+             picture(r, opaque, whole);
+             r.popClip();
+         },
+         2,
+         {{{3, 3}, blue}, {{3, 12}, red}}},
+    };
+    for (const Case& c : cases) {
+        SoftwareRenderer renderer(side, side);
+        renderer.beginFrame(black);
+        c.draw(renderer);
+        renderer.endFrame();
+        EXPECT_EQ(renderer.drawingsLastFrame(), c.carriedOut) << c.label;
+        const Image frame = renderer.readPixels();
+        for (const auto& [point, expected] : c.probes)
+            EXPECT_TRUE(colorNear(at(frame, static_cast<int>(point.x), static_cast<int>(point.y)), expected, 1))
+                << c.label << " at (" << point.x << ", " << point.y << ")";
+    }
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(RendererTest, OpacityCascadesFromParentsAndBlendsOverWhatIsBelow) {
     EXPECT_TRUE(colorNear(worldPixel(frame, {60, 40}), over(Color4{255, 0, 0, 64}, white)));
 }
 
-// Upright drawings are copied from prepared pictures, turned ones drawn as triangles: both
+// Upright drawings are copied from prepared pictures, turned ones sampled from the picture: both
 // must colour alike.
 TEST_F(RendererTest, TintOpacityAndGreyColourUprightAndTurnedPicturesAlike) {
     Image solid = quadrantImage();

@@ -369,6 +369,34 @@ TEST_F(LabelNode, RasterisesOnlyWhenDrawnAfterAChange) {
     EXPECT_NE(canvas.images.back().revision, drawnRevision);
 }
 
+TEST_F(LabelFonts, GlyphsRenderedOnceAreReusedWithTheSamePixels) {
+    // A dialogue typing out rasterises its text again at every character: the glyphs of the
+    // text typed so far come from the earlier rasters, to the same pixels.
+    const TextStyle outlined{Color4{250, 240, 200, 255}, Color4{20, 10, 0, 255}, 3};
+    auto raster = [&](const std::string& text) {
+        TextLayout layout = font().layout(text, 33, 300, true);
+        return font().rasterize(layout, outlined, layout.size).image;
+    };
+    const std::string text = "Tellosaur types a line out, letter by letter.";
+    const std::size_t before = font().renderedBytes();
+    const Image first = raster(text);
+    const std::size_t kept = font().renderedBytes();
+    EXPECT_GT(kept, before);
+    const Image again = raster(text);
+    EXPECT_EQ(font().renderedBytes(), kept) << "nothing rendered again";
+    EXPECT_EQ(again.pixels, first.pixels);
+    raster(text + " Then more.");
+    EXPECT_GT(font().renderedBytes(), kept) << "new glyphs are rendered";
+
+    // The kept glyphs stay within their bound however much text is drawn.
+    for (int size = 20; size < 120; size += 3) {
+        TextLayout layout = font().layout(text, static_cast<float>(size), 0, false);
+        font().rasterize(layout, outlined, layout.size);
+        EXPECT_LE(font().renderedBytes(), Font::maxRenderedBytes + std::size_t{64} * 1024) << "size " << size;
+    }
+    EXPECT_EQ(raster(text).pixels, first.pixels) << "rendered again after being forgotten, alike";
+}
+
 struct BrokenFontCase {
     const char* name;
     std::string path;

@@ -1,7 +1,7 @@
-// TextureTest: the cache's budget for decoded pixels — pictures nothing shows are freed, the
-// least recently drawn first, once the budget is passed; pictures on screen never are; a freed
-// picture decodes again, the same, when it is shown next — and pictures decoded ahead on a
-// worker.
+// TextureTest: the cache's budget for decoded pixels, a few screens of the frame — pictures
+// nothing shows are freed, the least recently drawn first, once the budget is passed; pictures
+// on screen never are; a freed picture decodes again, the same, when it is shown next — and
+// pictures decoded ahead on a worker.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -60,6 +60,39 @@ TEST_F(TextureBudgetThreads, UnshownPicturesPastTheBudgetAreFreedLeastRecentlyDr
     // Shown again, green decodes as it was.
     EXPECT_EQ(firstPixel(*cache.get(green)), (Color4{0, 255, 0, 255}));
     EXPECT_EQ(cache.get(green)->size(), (Size{side, side}));
+}
+
+// A runtime whose frame is a small screen, for a budget counted in screens.
+RuntimeOptions smallScreen() {
+    RuntimeOptions options = testing::headlessOptions();
+    options.frameSize = {50, 40};
+    return options;
+}
+
+class ScreenBudget : public testing::HeadlessTest {
+protected:
+    ScreenBudget() : HeadlessTest(smallScreen()) {}
+    testing::TemporaryFolder folder{"texture-screens"};
+};
+
+TEST_F(ScreenBudget, TheBudgetIsAFewScreensOfTheFrame) {
+    // Full-screen pictures shown one after another, as story pages are: as many stay decoded
+    // as the budget has screens, whatever the frame's size.
+    std::vector<std::string> pages;
+    for (int i = 0; i < 7; ++i) {
+        pages.push_back(folder.at("page" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(
+            savePng(testing::filledImage(50, 40, {static_cast<std::uint8_t>(i * 30), 0, 0, 255}), pages.back()));
+    }
+    TextureCache& cache = runtime.textures();
+    for (const std::string& page : pages) {
+        cache.get(page)->image();
+        driver.frames(1);
+    }
+    EXPECT_EQ(cache.decodedBytes(), TextureCache::screensKept * 50 * 40 * 4);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(cache.get(pages[i])->decodedBytes() > 0, i + TextureCache::screensKept >= pages.size())
+            << "page " << i;
 }
 
 TEST_F(TextureBudgetThreads, PicturesOnScreenStayDecodedEvenPastTheBudget) {

@@ -123,7 +123,7 @@ TEST_F(QuitPanel, LaysOutTitleListQuestionAndButtons) {
 
     ASSERT_TRUE(panel->gameTable);
     EXPECT_EQ(panel->gameTable->position(), (engine::Vec2{360 - 225 * s, 200 * s}));
-    EXPECT_EQ(panel->gameTable->viewSize(), (engine::Size{720, 1280 - 200 * s}));
+    EXPECT_EQ(panel->gameTable->viewSize(), (engine::Size{720, 1280 - 200 * s - 120 * s})) << "up to the header";
     EXPECT_EQ(panel->gameTable->cellCount(), 0) << "an empty catalogue gives an empty list";
 
     auto question =

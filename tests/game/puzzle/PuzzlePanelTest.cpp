@@ -337,7 +337,8 @@ TEST_F(Puzzle, TheHowToPlayHandGuidesTheTapsTileByTile) {
     EXPECT_EQ(hand->localZOrder(), 3);
     driver.seconds(0.75);
     EXPECT_NEAR(hand->positionX(), l.x, 1e-3);
-    EXPECT_NEAR(hand->positionY(), l.y, 1e-3);
+    EXPECT_NEAR(hand->positionY(), l.y - tile(panel, 0)->contentSize().height * s * 0.5f, 1e-3)
+        << "the fingertip on the tile's lower edge, the tile in sight";
 
     driver.tap(*tile(panel, 1));
     EXPECT_FALSE(tile(panel, 1)->toggled) << "only the guided tile reacts";

@@ -1,10 +1,10 @@
-// The asset pack builder: manifest lines good and bad, the pictures, sounds and sheets it
-// makes as the engine reads them, and a whole run writing exactly the files it lists.
+// The asset pack builder: manifest lines good and bad, the pictures and sheets it makes as the
+// engine reads them, and whole runs: exactly the files listed, scores played into their files
+// (the sounds themselves: SoundTest.cpp).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -20,7 +20,8 @@
 #include "tools/assetgen/AssetPack.h"
 #include "tools/assetgen/Manifest.h"
 #include "tools/assetgen/Painter.h"
-#include "tools/assetgen/Sound.h"
+#include "tools/assetgen/SoundChecks.h"
+#include "tools/assetgen/Vorbis.h"
 
 namespace assetgen {
 namespace {
@@ -31,13 +32,6 @@ const std::string labelFontPath = std::string(TELLO_SYSTEM_FONT_DIR) + "/truetyp
 
 using engine::testing::readBytes;
 using engine::testing::readText;
-
-std::uint32_t u32At(const engine::Bytes& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-std::uint16_t u16At(const engine::Bytes& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
 
 // ---- Manifest lines ----
 
@@ -69,9 +63,14 @@ TEST(ManifestLine, ReadsEveryKindWithQuotedWords) {
     ASSERT_TRUE(entry.asset) << entry.error;
     EXPECT_EQ(std::get<CatalogueAsset>(*entry.asset).record, "Pebble Parade,com.example.pp,i.png,9000000001");
 
-    auto sound = parseManifestLine("  sound Sound/Glyphtale/word-bomb.mp3 boom");
+    auto sound = parseManifestLine("  sound Sound/Glyphtale/word-bomb.mp3 bomb");
     ASSERT_TRUE(sound.asset) << sound.error;
-    EXPECT_EQ(std::get<SoundAsset>(*sound.asset).kind, SoundKind::Boom);
+    EXPECT_EQ(std::get<SoundAsset>(*sound.asset).kind, SoundKind::Bomb);
+
+    auto score = parseManifestLine("sound Sound/Glyphtale/music-background.mp3 puzzle.score");
+    ASSERT_TRUE(score.asset) << score.error;
+    EXPECT_EQ(std::get<ScoreAsset>(*score.asset).score, "puzzle.score");
+    EXPECT_EQ(filesOf(*score.asset), (std::vector<std::string>{"Sound/Glyphtale/music-background.mp3"}));
 
     auto skeleton = parseManifestLine("skeleton Images/SkeletalAnimation/SpineOther/1001/1001a 200 120 #336699");
     ASSERT_TRUE(skeleton.asset) << skeleton.error;
@@ -107,6 +106,9 @@ TEST(ManifestLine, RejectsBadLinesWithAReason) {
         {"picture \"a b.png 10 10 fill #FFFFFF", "not closed"},
         {"font fonts/a.otf DejaVuSans.ttf", "must end in \".ttf\""},
         {"sound s.mp3 trumpet", "unknown sound kind \"trumpet\""},
+        {"sound m.mp3 puzzle.txt", "unknown sound kind \"puzzle.txt\""},
+        {"sound m.mp3 ../puzzle.score", "the score \"../puzzle.score\" must be a relative path"},
+        {"sound m.mp3", "expected: sound <path> <effect or score file>"},
         {"sheet s.plist 10 10 #FFFFFF f1 f1", "\"f1\" is named twice"},
         {"particles p.plist sub/p.png 16 #FFFFFF", "a file name ending in \".png\""},
         {"shader s.fsh sepia", "unknown shader program \"sepia\""},
@@ -132,8 +134,8 @@ TEST(Manifest, ReportsEveryBadLineByNumberAndFilesWrittenTwice) {
         "catalogue c.plist g1 \"C,c.d,i.png,3\"\n");
     EXPECT_EQ(m.errors, (std::vector<std::string>{
                             "line 3: \"a/x.png\" is already written by line 2",
-                            "line 4: unknown sound kind \"kazoo\" (one of: boom, buzz, chime, click, ding, music, "
-                            "tap, tune, whoosh)",
+                            "line 4: unknown sound kind \"kazoo\" (one of: bomb, button, found, invalid, perfect, "
+                            "remove, shuffle, tap; or a score file, \"<name>.score\")",
                             "line 5: \"a/x.png\" is already written by line 2",
                             "line 8: the catalogue key \"g1\" is given twice for \"c.plist\"",
                         }));
@@ -254,38 +256,6 @@ TEST(Picture, WritesItsLabelInTheGivenColour) {
     EXPECT_GE(label.left, 36 - 20);
     EXPECT_LE(label.left + label.image.width, 36 + 648 + 20);
     EXPECT_GT(label.image.width, 300) << "large enough to read";
-}
-
-// ---- Sounds ----
-
-TEST(Sound, EveryKindIsShortQuietMonoPcmWav) {
-    for (auto kind : {SoundKind::Tap, SoundKind::Click, SoundKind::Ding, SoundKind::Chime, SoundKind::Buzz,
-                      SoundKind::Whoosh, SoundKind::Boom, SoundKind::Music, SoundKind::Tune}) {
-        auto samples = synthesize(kind);
-        engine::Bytes wav = encodeWav(samples);
-        SCOPED_TRACE(static_cast<int>(kind));
-        ASSERT_GE(wav.size(), 44u);
-        EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);
-        EXPECT_EQ(u32At(wav, 4), wav.size() - 8);
-        EXPECT_EQ(std::memcmp(wav.data() + 8, "WAVEfmt ", 8), 0);
-        EXPECT_EQ(u32At(wav, 16), 16u);
-        EXPECT_EQ(u16At(wav, 20), 1) << "PCM";
-        EXPECT_EQ(u16At(wav, 22), 1) << "mono";
-        EXPECT_EQ(u32At(wav, 24), static_cast<std::uint32_t>(soundSampleRate));
-        EXPECT_EQ(u32At(wav, 28), static_cast<std::uint32_t>(soundSampleRate * 2));
-        EXPECT_EQ(u16At(wav, 34), 16);
-        EXPECT_EQ(std::memcmp(wav.data() + 36, "data", 4), 0);
-        EXPECT_EQ(u32At(wav, 40), wav.size() - 44);
-
-        double seconds = static_cast<double>(samples.size()) / soundSampleRate;
-        bool music = kind == SoundKind::Music || kind == SoundKind::Tune;
-        EXPECT_GT(seconds, 0.02);
-        EXPECT_LE(seconds, music ? 5.0 : 0.5);
-        int peak = 0;
-        for (auto s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-        EXPECT_GT(peak, 1000) << "audible";
-        EXPECT_LT(peak, 32767 / 3) << "quiet";
-    }
 }
 
 // ---- Whole runs ----
@@ -429,6 +399,65 @@ TEST_F(Pack, MissingSystemFontStopsTheRunBeforeAnyFileIsWritten) {
     EXPECT_EQ(result.errors,
               (std::vector<std::string>{"label font not found or not readable: no-such-folder/Label.ttf"}));
     EXPECT_TRUE(filesOnDisk().empty());
+}
+
+// Scores play into their files, and the credits name the soundfont they are played with.
+TEST_F(Pack, PlaysItsScoresAndCreditsTheSoundfontWithItsLicence) {
+    options.musicFolder = folder.at("music");
+    fs::create_directories(options.musicFolder);
+    std::ofstream(fs::path(options.musicFolder) / "loop.score") << testing::loopScore;
+    std::ofstream(fs::path(options.musicFolder) / "jingle.score") << testing::jingleScore;
+    PackResult result =
+        run("sound Sound/theme.mp3 loop.score\n"
+            "sound Sound/Ads/logo.mp3 jingle.score\n"
+            "sound Sound/tap.mp3 tap\n");
+    ASSERT_TRUE(result.ok()) << result.errors.front();
+    EXPECT_EQ(filesOnDisk(),
+              (std::set<std::string>{"CREDITS.txt", "Sound/Ads/logo.mp3", "Sound/tap.mp3", "Sound/theme.mp3"}));
+    auto theme = decodeVorbis(readBytes(root / "Sound/theme.mp3"));
+    ASSERT_TRUE(theme) << "a loop ships as Ogg Vorbis";
+    EXPECT_EQ(theme->frames(), 4u * 44100);
+    auto logo = testing::readWav(readBytes(root / "Sound/Ads/logo.mp3"));
+    ASSERT_TRUE(logo) << "a jingle ships as WAV";
+    EXPECT_EQ(logo->channels, 1);
+
+    // The build writes the pack again when a score or the soundfont changes.
+    for (const std::string& input : {(fs::path(options.musicFolder) / "loop.score").string(),
+                                     (fs::path(options.musicFolder) / "jingle.score").string(), options.soundfont})
+        EXPECT_NE(std::find(result.inputs.begin(), result.inputs.end(), input), result.inputs.end()) << input;
+
+    const std::string credits = readText(root / "CREDITS.txt");
+    for (const char* text :
+         {"tools/assetgen/music/:\n\n- loop.score\n- jingle.score\n",
+          "- FluidR3_GM.sf2 (Debian package fluid-soundfont-gm)", "copyright: Copyright © 2000-2002, 2008 Frank Wen",
+          "licence: MIT", "    Permission is hereby granted, free of charge"})
+        EXPECT_NE(credits.find(text), std::string::npos) << text;
+}
+
+TEST_F(Pack, ABadScoreOrAMissingSoundfontStopsTheRunBeforeAnyFileIsWritten) {
+    options.musicFolder = folder.at("music");
+    fs::create_directories(options.musicFolder);
+    std::ofstream(fs::path(options.musicFolder) / "bad.score")
+        << "tempo 90\nmetre 4/4\nform loop\ninstrument piano program=1\nsection a\npiano: c4:1 d4 |\n";
+    std::ofstream(fs::path(options.musicFolder) / "loop.score") << testing::loopScore;
+    struct Case {
+        std::string manifest, soundfont, error;
+    };
+    const Case cases[] = {
+        {"sound Sound/theme.mp3 bad.score\n", options.soundfont,
+         "the score bad.score line 6: a bar of piano lasts 8 beats, not 4"},
+        {"sound Sound/theme.mp3 none.score\n", options.soundfont,
+         "the score " + options.musicFolder + "/none.score cannot be read"},
+        {"sound Sound/theme.mp3 loop.score\n", folder.at("none.sf2"),
+         "the soundfont's file is missing: " + folder.at("none.sf2")},
+    };
+    for (const auto& c : cases) {
+        options.soundfont = c.soundfont;
+        PackResult result = run(c.manifest + "sound Sound/tap.mp3 tap\n");
+        ASSERT_FALSE(result.ok()) << c.manifest;
+        EXPECT_EQ(result.errors.front(), c.error);
+        EXPECT_TRUE(filesOnDisk().empty());
+    }
 }
 
 }  // namespace

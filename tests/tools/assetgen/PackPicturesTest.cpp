@@ -180,5 +180,25 @@ TEST(ShippedPack, TheEngineWritesWithEveryPackFont) {
     }
 }
 
+// The game places the tutorial hand by its fingertip, 40 % across its top edge (its anchor): the
+// picture's topmost ink is there, so the finger touches what the hand shows.
+TEST(ShippedPack, TheHandsFingertipIsWhereTheGamePlacesIt) {
+    std::optional<engine::Image> hand = decodeFromPack("Images/Glyphtale/hand.png");
+    ASSERT_TRUE(hand);
+    for (int y = 0; y < hand->height; ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < hand->width; ++x) {
+            if (hand->at(x, y)[3] < 128) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        EXPECT_LE(y, 4) << "the fingertip reaches the top, but for the clear rim of a figure";
+        EXPECT_NEAR((first + last) * 0.5, hand->width * 0.4, 3) << "the fingertip is 40 % across";
+        return;
+    }
+    FAIL() << "the hand draws nothing";
+}
+
 }  // namespace
 }  // namespace assetgen
