@@ -538,7 +538,7 @@ void GlyphtalePanel::loadHowToPlayTutorial() {
         return;
     }
     tutorialIndex = 0;
-    const float s = application ? application->deviceScale : 1.0f;
+    const float s = deviceScale();
     engine::Sprite* hand = engine::Sprite::create(folders::glyphtaleImagesPath + "hand.png");
     hand->setAnchorPoint({0.4f, 1.0f});
     addChild(hand, 3);
