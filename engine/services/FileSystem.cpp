@@ -76,6 +76,12 @@ std::optional<Bytes> readWholeFile(const std::string& path) {
     return data;
 }
 
+std::optional<std::string> readWholeText(const std::string& path) {
+    auto bytes = readWholeFile(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
 std::optional<Bytes> readFileOrAsset(const std::string& path) {
     if (Runtime::exists())
         if (const FileSystem* files = Runtime::current().files()) return files->readBytes(path);
@@ -89,9 +95,9 @@ std::optional<Bytes> FileSystem::readBytes(const std::string& path) const {
 }
 
 std::optional<std::string> FileSystem::readText(const std::string& path) const {
-    auto bytes = readBytes(path);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
+    std::string full = fullPath(path);
+    if (full.empty()) return std::nullopt;
+    return readWholeText(full);
 }
 
 bool FileSystem::writeAtomically(const std::string& target, const Bytes& data) const {

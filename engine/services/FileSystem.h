@@ -35,6 +35,8 @@ bool isLinkedDatabase(const std::string& path);
 // The whole of the file at `path` as it is named (no asset root searched); nothing when it
 // cannot be opened or read to its end. It touches nothing but the file (a worker may call it).
 std::optional<Bytes> readWholeFile(const std::string& path);
+// The same file as text, byte for byte.
+std::optional<std::string> readWholeText(const std::string& path);
 
 // Through the running runtime's file system when it has one (the asset roots searched), else
 // the file as named: for the loaders that also read files outside a game.

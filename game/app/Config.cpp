@@ -1,7 +1,6 @@
 // Config.cpp: reading the deployment settings.
 #include "game/app/Config.h"
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -52,8 +51,7 @@ nlohmann::json readSettings(const std::string& path, bool throughAssets) {
     if (throughAssets && engine::Runtime::current().files()) {
         text = engine::Runtime::current().files()->readText(path);
     } else {
-        std::ifstream in(path);
-        if (in) text = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text = engine::readWholeText(path);
     }
     if (!text) {
         engine::log("Deployment settings not found: %s", path.c_str());

@@ -3,14 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <ostream>
 #include <set>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/runtime/Clock.h"
+#include "engine/services/FileSystem.h"
 #include "engine/services/SettingsStore.h"
 
 namespace host {
@@ -238,15 +237,13 @@ std::optional<DesktopHostConfig> DesktopHostConfig::fromText(const std::string& 
 }
 
 std::optional<DesktopHostConfig> DesktopHostConfig::load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> content = engine::readWholeText(path);
+    if (!content) {
         if (error) *error = "cannot read " + path;
         return std::nullopt;
     }
-    std::stringstream content;
-    content << in.rdbuf();
     std::string problem;
-    std::optional<DesktopHostConfig> config = fromText(content.str(), &problem);
+    std::optional<DesktopHostConfig> config = fromText(*content, &problem);
     if (!config && error) *error = path + ": " + problem;
     return config;
 }

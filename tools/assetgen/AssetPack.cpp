@@ -10,12 +10,12 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "engine/render/Font.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/SkeletonFile.h"
+#include "engine/services/FileSystem.h"
 #include "engine/services/Image.h"
 #include "engine/services/PropertyList.h"
 #include "tools/assetgen/Compose.h"
@@ -330,13 +330,11 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
         for (auto& use : compositionsOf(asset)) uses.push_back(std::move(use));
     if (!uses.empty()) {
         std::string palettePath = (fs::path(options.artFolder) / "palette.txt").string();
-        std::ifstream in(palettePath);
-        std::stringstream paletteText;
-        paletteText << in.rdbuf();
+        const std::optional<std::string> paletteText = engine::readWholeText(palettePath);
         std::vector<std::string> paletteErrors;
-        resources.palette = Palette::parse(paletteText.str(), paletteErrors);
+        resources.palette = Palette::parse(paletteText.value_or(""), paletteErrors);
         for (const auto& error : paletteErrors) result.errors.push_back("palette.txt " + error);
-        if (!in) result.errors.push_back("the palette " + palettePath + " cannot be read");
+        if (!paletteText) result.errors.push_back("the palette " + palettePath + " cannot be read");
         inputs.files.insert(palettePath);
     }
     if (result.ok()) {
@@ -360,16 +358,14 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
     for (const auto& asset : manifest.assets)
         if (auto* music = std::get_if<ScoreAsset>(&asset)) {
             std::string file = (fs::path(options.musicFolder) / music->score).string();
-            std::ifstream in(file);
-            std::stringstream text;
-            text << in.rdbuf();
+            const std::optional<std::string> text = engine::readWholeText(file);
             inputs.files.insert(file);
-            if (!in) {
+            if (!text) {
                 result.errors.push_back("the score " + file + " cannot be read");
                 continue;
             }
             std::vector<std::string> errors;
-            Score score = parseScore(text.str(), errors);
+            Score score = parseScore(*text, errors);
             for (const auto& error : errors) result.errors.push_back("the score " + music->score + " " + error);
             scores.push_back({music->path, std::move(score)});
             musicCredit.scores.push_back(music->score);
@@ -423,10 +419,7 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
                 std::string licence = "This font, " + f->path + ", is a copy of " +
                                       fs::path(fontSources[f->path]).filename().string() +
                                       " under the SIL Open Font License 1.1. Its Debian copyright file follows.\n\n";
-                std::ifstream in(f->licence, std::ios::binary);
-                std::stringstream body;
-                body << in.rdbuf();
-                licence += body.str();
+                licence += engine::readWholeText(f->licence).value_or("");
                 write.bytes(fontLicencePath(f->path), engine::Bytes(licence.begin(), licence.end()));
             }
         } else if (auto* s = std::get_if<SoundAsset>(&asset)) {

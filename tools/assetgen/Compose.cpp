@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <tuple>
 
+#include "engine/services/FileSystem.h"
 #include "tools/assetgen/Effects.h"
 #include "tools/assetgen/Layers.h"
 #include "tools/assetgen/Style.h"
@@ -20,13 +19,6 @@ namespace fs = std::filesystem;
 namespace assetgen {
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Where and how big a layer's box lands in its composition.
 bool placementOf(const Layer& layer, Box box, cairo_matrix_t& matrix, LayerContext& context) {
@@ -306,7 +298,7 @@ std::shared_ptr<const Composition> loadComposition(const std::string& file, cons
         return nullptr;
     }
     if (context.inputs) context.inputs->files.insert(path);
-    std::string text = readFile(path);
+    std::string text = engine::readWholeText(path).value_or("");
     auto key = std::make_tuple(file, text, variables);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;

@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Value.h"
+#include "engine/services/FileSystem.h"
 #include "engine/services/Image.h"
 #include "tools/assetgen/Glyphs.h"
 
@@ -23,14 +22,6 @@ namespace {
 constexpr int columns = 12;
 constexpr int cell = 110;
 constexpr int labelHeight = 22;
-
-engine::Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    return engine::Bytes(s.begin(), s.end());
-}
 
 cairo_surface_t* surfaceOf(const engine::Image& image) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
@@ -84,7 +75,7 @@ int main(int argc, char** argv) {
                 cairo_rectangle(cr, x + 4 + cx, y + 4 + cy, 8, 8);
                 cairo_fill(cr);
             }
-        auto image = engine::decodePng(readBytes(pictures[i]));
+        auto image = engine::decodePng(engine::readWholeFile(pictures[i]).value_or(engine::Bytes{}));
         if (image && !image->empty()) {
             cairo_surface_t* picture = surfaceOf(*image);
             double k = std::min((cell - 8.0) / image->width, (cell - 8.0) / image->height);

@@ -2,9 +2,9 @@
 #include "tools/assetgen/Credits.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "engine/services/FileSystem.h"
 #include "tools/assetgen/Style.h"
 
 namespace fs = std::filesystem;
@@ -12,13 +12,6 @@ namespace fs = std::filesystem;
 namespace assetgen {
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string orUnknown(const std::string& text) { return text.empty() ? "(not given)" : text; }
 
@@ -59,7 +52,9 @@ std::string creditsText(const Inputs& inputs, const std::vector<FontCredit>& fon
     out << "\nFonts (SIL Open Font License 1.1; each licence text ships beside the font)\n\n";
     for (const auto& font : fonts) {
         out << "- " << font.packPath << ": a copy of " << fs::path(font.source).filename().string() << "\n";
-        std::string copyright = font.licenceFile.empty() ? std::string() : copyrightLine(readFile(font.licenceFile));
+        std::string copyright = font.licenceFile.empty()
+                                    ? std::string()
+                                    : copyrightLine(engine::readWholeText(font.licenceFile).value_or(""));
         out << "  copyright: " << orUnknown(copyright) << "\n"
             << "  licence: SIL Open Font License 1.1\n";
     }
@@ -78,7 +73,8 @@ std::string creditsText(const Inputs& inputs, const std::vector<FontCredit>& fon
                "The sound effects are made in code (tools/assetgen/Sound.cpp). The music was written for\n"
                "this game, as these scores in tools/assetgen/music/:\n\n";
         for (const auto& score : music.scores) out << "- " << score << "\n";
-        const std::string licence = music.licenceFile.empty() ? std::string() : readFile(music.licenceFile);
+        const std::string licence =
+            music.licenceFile.empty() ? std::string() : engine::readWholeText(music.licenceFile).value_or("");
         out << "\nThey are played at build time with this General MIDI soundfont:\n\n"
             << "- " << fs::path(music.soundfont).filename().string() << " (Debian package fluid-soundfont-gm)\n"
             << "  copyright: " << orUnknown(copyrightLine(licence)) << "\n"

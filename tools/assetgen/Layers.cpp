@@ -7,9 +7,9 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "engine/services/FileSystem.h"
 #include "tools/assetgen/Glyphs.h"
 #include "tools/assetgen/Style.h"
 #include "tools/assetgen/figures/Figure.h"
@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 namespace assetgen {
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void setColour(cairo_t* cr, engine::Color4 c) {
     cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
@@ -164,7 +157,7 @@ std::shared_ptr<SvgDocument> ownSvg(const Layer& layer, LayerContext& context) {
     }
     if (context.inputs) context.inputs->files.insert(path);
     std::string error;
-    std::string text = context.resources.palette.substitute(readFile(path), error);
+    std::string text = context.resources.palette.substitute(engine::readWholeText(path).value_or(""), error);
     if (!error.empty()) {
         context.fail(layer.args[0] + ": " + error);
         return nullptr;
@@ -182,7 +175,7 @@ std::shared_ptr<SvgDocument> clipArt(const Layer& layer, LayerContext& context) 
         context.fail("no clip art \"" + file + "\" (is openclipart-svg installed?)");
         return nullptr;
     }
-    std::string text = readFile(path);
+    std::string text = engine::readWholeText(path).value_or("");
     if (context.inputs) {
         ClipArtInfo info = readClipArtInfo(text);
         if (!info.publicDomain) {

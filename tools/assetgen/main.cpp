@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
+#include "engine/services/FileSystem.h"
 #include "tools/assetgen/AssetPack.h"
 #include "tools/assetgen/Manifest.h"
 
@@ -68,14 +68,12 @@ int main(int argc, char** argv) {
     if (values.count("--depfile") != values.count("--depfile-target"))
         return usage("--depfile and --depfile-target go together");
 
-    std::ifstream in(manifestPath);
-    if (!in) {
+    const std::optional<std::string> text = engine::readWholeText(manifestPath);
+    if (!text) {
         std::fprintf(stderr, "assetgen: cannot read the manifest %s\n", manifestPath.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    assetgen::Manifest manifest = assetgen::parseManifest(text.str());
+    assetgen::Manifest manifest = assetgen::parseManifest(*text);
     if (!manifest.ok()) {
         for (const auto& error : manifest.errors) std::fprintf(stderr, "%s: %s\n", manifestPath.c_str(), error.c_str());
         return 1;
