@@ -153,7 +153,9 @@ TEST_F(AidsTest, ABombWithNothingLeftToBlowUpIsNeitherSpentNorPaidFor) {
             EXPECT_NE(audio->effects()[i].path, "Sound/Glyphtale/word-bomb.mp3");
         EXPECT_EQ(lettersInPlay(panel), before);
         EXPECT_FLOAT_EQ(bomb->scale(), puzzletest::deviceScale * 0.6f) << "only the press pulse, and back";
-        if (!c.judged) EXPECT_EQ(panel->formWord(), "ST");
+        if (!c.judged) {
+            EXPECT_EQ(panel->formWord(), "ST");
+        }
         panel->removeFromParent();
         driver.frames(1);
     }

@@ -139,11 +139,13 @@ TEST(ShippedPack, CreditsNameEveryClipArtFileTheCompositionsUse) {
             resources.fonts[fs::path(font->path).filename().string()] =
                 findSystemFont(font->systemFont, resources.fontFolders);
     Inputs inputs;
-    for (const auto& asset : manifest.assets)
-        if (auto* art = std::get_if<ArtAsset>(&asset))
+    for (const auto& asset : manifest.assets) {
+        if (auto* art = std::get_if<ArtAsset>(&asset)) {
             EXPECT_TRUE(
                 checkComposition(art->composition, art->width, art->height, art->variables, resources, inputs).empty())
                 << art->composition;
+        }
+    }
     ASSERT_GT(inputs.clipart.size(), 5u);
 
     const std::string credits = readText(fs::path(TELLO_ASSET_DIR) / creditsFile);
