@@ -12,7 +12,6 @@
 #include <set>
 #include <thread>
 
-#include "engine/render/Font.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/SkeletonFile.h"
 #include "engine/services/FileSystem.h"
@@ -20,7 +19,6 @@
 #include "engine/services/PropertyList.h"
 #include "tools/assetgen/Compose.h"
 #include "tools/assetgen/Credits.h"
-#include "tools/assetgen/Painter.h"
 #include "tools/assetgen/Score.h"
 #include "tools/assetgen/Sound.h"
 #include "tools/assetgen/Vorbis.h"
@@ -192,7 +190,7 @@ struct CompositionUse {
 
 std::vector<CompositionUse> compositionsOf(const Asset& asset) {
     if (auto* art = std::get_if<ArtAsset>(&asset)) return {{art->composition, art->width, art->height, art->variables}};
-    if (auto* sheet = std::get_if<SheetAsset>(&asset); sheet && !sheet->composition.empty()) {
+    if (auto* sheet = std::get_if<SheetAsset>(&asset)) {
         std::vector<CompositionUse> uses;
         for (std::size_t i = 0; i < sheet->frames.size(); ++i)
             uses.push_back(
@@ -202,9 +200,9 @@ std::vector<CompositionUse> compositionsOf(const Asset& asset) {
                  {{"frame", text(static_cast<int>(i) + 1)}, {"frames", text(static_cast<int>(sheet->frames.size()))}}});
         return uses;
     }
-    if (auto* particles = std::get_if<ParticlesAsset>(&asset); particles && !particles->composition.empty())
+    if (auto* particles = std::get_if<ParticlesAsset>(&asset))
         return {{particles->composition, particles->textureSize, particles->textureSize, {}}};
-    if (auto* skeleton = std::get_if<SkeletonAsset>(&asset); skeleton && !skeleton->composition.empty())
+    if (auto* skeleton = std::get_if<SkeletonAsset>(&asset))
         return {{skeleton->composition, skeleton->width, skeleton->height, {{"title", skeleton->label}}}};
     return {};
 }
@@ -239,14 +237,6 @@ struct ScoreToPlay {
     std::string path;  // in the pack
     Score score;
 };
-
-bool hasLabels(const Manifest& manifest) {
-    return std::any_of(manifest.assets.begin(), manifest.assets.end(), [](const Asset& asset) {
-        if (auto* p = std::get_if<PictureAsset>(&asset)) return !p->label.empty();
-        if (auto* s = std::get_if<SkeletonAsset>(&asset)) return !s->label.empty();
-        return false;
-    });
-}
 
 }  // namespace
 
@@ -312,12 +302,6 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
         std::string source = findSystemFont(font->systemFont, options.fontFolders);
         if (source.empty()) result.errors.push_back("system font not found: " + font->systemFont);
         fontSources[font->path] = source;
-    }
-    std::shared_ptr<engine::Font> labelFont;
-    if (hasLabels(manifest)) {
-        std::string source = findSystemFont(options.labelFont, options.fontFolders);
-        if (!source.empty()) labelFont = engine::FontCache::shared().get(source);
-        if (!labelFont) result.errors.push_back("label font not found or not readable: " + options.labelFont);
     }
     Resources resources;
     resources.artRoot = options.artFolder;
@@ -391,17 +375,6 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
             music[i] = scoreFile(scores[i].score, options.soundfont, musicError);
     });
     std::vector<ImageJob> images;
-    // Labels are rendered here, on this thread; the shapes are painted by the workers.
-    auto addPicture = [&](const PictureAsset& picture) {
-        LabelImage label = labelFont && !picture.label.empty() ? renderPictureLabel(picture, *labelFont) : LabelImage{};
-        images.push_back({picture.path,
-                          [picture, label = std::move(label)](std::string&) {
-                              engine::Image image = paintShape(picture);
-                              stampLabel(image, label);
-                              return image;
-                          },
-                          {}});
-    };
     auto addArt = [&](const ArtAsset& art) {
         images.push_back(
             {art.path, [art, &resources](std::string& error) { return drawArt(art, resources, error); }, {}});
@@ -409,9 +382,7 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
     std::map<std::string, std::vector<CatalogueAsset>> catalogues;
     std::vector<std::string> catalogueOrder;
     for (const auto& asset : manifest.assets) {
-        if (auto* p = std::get_if<PictureAsset>(&asset)) {
-            addPicture(*p);
-        } else if (auto* art = std::get_if<ArtAsset>(&asset)) {
+        if (auto* art = std::get_if<ArtAsset>(&asset)) {
             addArt(*art);
         } else if (auto* f = std::get_if<FontAsset>(&asset)) {
             write.copy(f->path, fontSources[f->path]);
@@ -429,20 +400,16 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
         } else if (auto* sheet = std::get_if<SheetAsset>(&asset)) {
             std::string picture = filesOf(asset)[1];
             write.bytes(sheet->path, engine::serializePropertyList(sheetPropertyList(*sheet, fileNameOf(picture))));
-            images.push_back({picture,
-                              [sheet = *sheet, &resources](std::string& error) {
-                                  if (!sheet.composition.empty()) return drawSheet(sheet, resources, error);
-                                  return paintBurstFrames(sheet.frameWidth, sheet.frameHeight,
-                                                          static_cast<int>(sheet.frames.size()), sheet.colour);
-                              },
-                              {}});
+            images.push_back(
+                {picture,
+                 [sheet = *sheet, &resources](std::string& error) { return drawSheet(sheet, resources, error); },
+                 {}});
         } else if (auto* particles = std::get_if<ParticlesAsset>(&asset)) {
             write.bytes(particles->path,
                         engine::serializePropertyList(engine::ParticleDesign::burst(particles->texture).toValue()));
             images.push_back(
                 {folderOf(particles->path) + particles->texture,
                  [particles = *particles, &resources](std::string& error) {
-                     if (particles.composition.empty()) return paintGlow(particles.textureSize, particles.colour);
                      return drawArt(
                          {particles.texture, particles.textureSize, particles.textureSize, particles.composition, {}},
                          resources, error);
@@ -456,17 +423,12 @@ PackResult writePack(const Manifest& manifest, const std::string& root, const Pa
         } else if (auto* db = std::get_if<SqliteAsset>(&asset)) {
             write.emptyDatabase(db->path);
         } else if (auto* skeleton = std::get_if<SkeletonAsset>(&asset)) {
-            PictureAsset face{skeleton->path + ".png", skeleton->width, skeleton->height, Shape::Round,
-                              skeleton->colour,        skeleton->label};
-            auto logo = engine::makeLogoAnimation(fileNameOf(face.path), skeleton->width, skeleton->height);
+            const std::string face = skeleton->path + ".png";
+            auto logo = engine::makeLogoAnimation(fileNameOf(face), skeleton->width, skeleton->height);
             std::string atlas = engine::writeAtlas(logo.atlas);
             write.bytes(skeleton->path + ".skel", engine::writeSkeleton(logo.skeleton));
             write.bytes(skeleton->path + ".atlas", engine::Bytes(atlas.begin(), atlas.end()));
-            if (skeleton->composition.empty()) {
-                addPicture(face);
-            } else {
-                addArt({face.path, face.width, face.height, skeleton->composition, {{"title", skeleton->label}}});
-            }
+            addArt({face, skeleton->width, skeleton->height, skeleton->composition, {{"title", skeleton->label}}});
         }
     }
     for (const auto& path : catalogueOrder) write.bytes(path, catalogueFile(catalogues[path]));

@@ -14,8 +14,6 @@ namespace assetgen {
 struct PackOptions {
     // Folders searched, in order, for the system font files that font lines name.
     std::vector<std::string> fontFolders;
-    // The font that picture labels are written in, found like a system font.
-    std::string labelFont = "truetype/dejavu/DejaVuSans-Bold.ttf";
     // The compositions, the palette and our own drawings.
     std::string artFolder;
     // Debian's clip art (openclipart-svg).

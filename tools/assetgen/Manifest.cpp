@@ -72,14 +72,6 @@ bool endsWith(const std::string& text, const std::string& ending) {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-const std::map<std::string, Shape>& shapeNames() {
-    static const std::map<std::string, Shape> names{
-        {"fill", Shape::Fill}, {"round", Shape::Round},   {"disc", Shape::Disc},
-        {"glow", Shape::Glow}, {"ground", Shape::Ground}, {"text", Shape::Text},
-    };
-    return names;
-}
-
 const std::map<std::string, SoundKind>& soundNames() {
     static const std::map<std::string, SoundKind> names{
         {"tap", SoundKind::Tap},         {"remove", SoundKind::Remove},   {"found", SoundKind::Found},
@@ -133,12 +125,6 @@ public:
             fail(std::string("the ") + what + " \"" + words_[i] + "\" is not a whole number from 1 to 4096");
         return value;
     }
-    engine::Color4 colour(std::size_t i) {
-        if (!error_.empty()) return {};
-        auto c = parseColour(words_[i]);
-        if (!c) fail("the colour \"" + words_[i] + "\" is not #RRGGBB or #RRGGBBAA");
-        return c.value_or(engine::Color4{});
-    }
     template <typename T>
     T choice(std::size_t i, const std::map<std::string, T>& names, const char* what) {
         if (!error_.empty()) return T{};
@@ -157,13 +143,6 @@ public:
             fail("the composition \"" + file + "\" must be a relative path ending in \".txt\"");
         return file;
     }
-    // A colour, or a composition in its place.
-    void colourOrComposition(std::size_t i, engine::Color4& colour, std::string& file) {
-        if (endsWith(words_[i], ".txt"))
-            file = composition(i);
-        else
-            colour = this->colour(i);
-    }
     std::vector<std::string> rest(std::size_t from) const {
         return from < words_.size() ? std::vector<std::string>(words_.begin() + static_cast<long>(from), words_.end())
                                     : std::vector<std::string>{};
@@ -180,17 +159,6 @@ private:
 
 std::optional<Asset> readAsset(LineReader& r) {
     const std::string& kind = r.word(0);
-    if (kind == "picture") {
-        if (!r.count(5, 6, "picture <path.png> <width> <height> <shape> <colour> [\"<label>\"]")) return {};
-        std::string path = r.path(1);
-        if (r.ok() && !endsWith(path, ".png") && !endsWith(path, ".jpg"))
-            r.fail("the path \"" + path + "\" must end in \".png\" or \".jpg\"");
-        PictureAsset a{
-            path,        r.dimension(2, "width"),      r.dimension(3, "height"), r.choice(4, shapeNames(), "shape"),
-            r.colour(5), r.size() > 6 ? r.word(6) : ""};
-        if (r.ok() && a.shape == Shape::Text && a.label.empty()) r.fail("a text picture needs a label");
-        return a;
-    }
     if (kind == "art") {
         if (!r.count(4, 200, "art <path.png> <width> <height> <composition> [name=value]...")) return {};
         std::string path = r.path(1);
@@ -223,9 +191,10 @@ std::optional<Asset> readAsset(LineReader& r) {
         return a;
     }
     if (kind == "sheet") {
-        if (!r.count(4, 200, "sheet <path.plist> <frame width> <frame height> <colour> <frame name>...")) return {};
-        SheetAsset a{r.path(1, ".plist"), r.dimension(2, "frame width"), r.dimension(3, "frame height"), {}, {}, {}};
-        r.colourOrComposition(4, a.colour, a.composition);
+        if (!r.count(4, 200, "sheet <path.plist> <frame width> <frame height> <composition> <frame name>..."))
+            return {};
+        SheetAsset a{
+            r.path(1, ".plist"), r.dimension(2, "frame width"), r.dimension(3, "frame height"), {}, r.composition(4)};
         std::set<std::string> seen;
         for (std::size_t i = 5; i < r.size() && r.ok(); ++i) {
             if (!seen.insert(r.word(i)).second) r.fail("the frame \"" + r.word(i) + "\" is named twice");
@@ -236,9 +205,8 @@ std::optional<Asset> readAsset(LineReader& r) {
         return a;
     }
     if (kind == "particles") {
-        if (!r.count(4, 4, "particles <path.plist> <picture file name.png> <picture size> <colour>")) return {};
-        ParticlesAsset a{r.path(1, ".plist"), r.word(2), r.dimension(3, "picture size"), {}, {}};
-        r.colourOrComposition(4, a.colour, a.composition);
+        if (!r.count(4, 4, "particles <path.plist> <picture file name.png> <picture size> <composition>")) return {};
+        ParticlesAsset a{r.path(1, ".plist"), r.word(2), r.dimension(3, "picture size"), r.composition(4)};
         if (r.ok() && (a.texture.find('/') != std::string::npos || !endsWith(a.texture, ".png")))
             r.fail("the particle picture \"" + a.texture + "\" must be a file name ending in \".png\"");
         return a;
@@ -263,14 +231,13 @@ std::optional<Asset> readAsset(LineReader& r) {
         return a;
     }
     if (kind == "skeleton") {
-        if (!r.count(4, 5, "skeleton <path without extension> <width> <height> <colour> [\"<label>\"]")) return {};
-        SkeletonAsset a{r.path(1), r.dimension(2, "width"),       r.dimension(3, "height"),
-                        {},        r.size() > 5 ? r.word(5) : "", {}};
-        r.colourOrComposition(4, a.colour, a.composition);
+        if (!r.count(4, 5, "skeleton <path without extension> <width> <height> <composition> [\"<label>\"]")) return {};
+        SkeletonAsset a{r.path(1), r.dimension(2, "width"), r.dimension(3, "height"), r.size() > 5 ? r.word(5) : "",
+                        r.composition(4)};
         return a;
     }
     r.fail("unknown asset kind \"" + kind +
-           "\" (one of: art, picture, font, sound, sheet, particles, shader, catalogue, sqlite, skeleton)");
+           "\" (one of: art, font, sound, sheet, particles, shader, catalogue, sqlite, skeleton)");
     return {};
 }
 

@@ -1,4 +1,4 @@
-// Manifest: the list of placeholder assets the pack holds, one asset a line, and its parser.
+// Manifest: the list of assets the pack holds, one asset a line, and its parser.
 // Later steps add an asset by adding a line; the line formats are in manifest.txt.
 #pragma once
 
@@ -12,27 +12,8 @@
 
 namespace assetgen {
 
-// How a picture's colour is laid out over its (otherwise transparent) area.
-enum class Shape {
-    Fill,    // the whole picture, shaded from top to bottom: backgrounds, pages
-    Round,   // a rounded rectangle with an outline: buttons, bars, boxes
-    Disc,    // an ellipse filling the picture: round buttons, icons, items
-    Glow,    // a soft spot fading out towards the edge
-    Ground,  // a band over the lower third: front layers laid over a backdrop
-    Text,    // nothing but the label, in the colour given: letters
-};
-
-// A PNG picture; under a ".jpg" name too, as the engine reads pictures by their content.
-struct PictureAsset {
-    std::string path;
-    int width = 0;
-    int height = 0;
-    Shape shape = Shape::Fill;
-    engine::Color4 colour;
-    std::string label;  // may be empty
-};
-
-// A picture drawn from a composition (tools/assetgen/art/), its "$name" words given here.
+// A picture drawn from a composition (tools/assetgen/art/), its "$name" words given here; a PNG
+// picture under a ".jpg" name too, as the engine reads pictures by their content.
 struct ArtAsset {
     std::string path;
     int width = 0;
@@ -64,24 +45,22 @@ struct ScoreAsset {
 };
 
 // A sprite sheet: the property list at `path`, its picture beside it (same name, ".png") and
-// the frames, in a row, each drawn as one step of a burst, or from a composition (with
-// "$frame" 1, 2, ... and "$frames" the count) when one is named.
+// the frames, in a row, each drawn from the composition (with "$frame" 1, 2, ... and "$frames"
+// the count).
 struct SheetAsset {
     std::string path;
     int frameWidth = 0;
     int frameHeight = 0;
-    engine::Color4 colour;
     std::vector<std::string> frames;
     std::string composition;
 };
 
-// A particle burst: the property list at `path` and its picture named `texture` beside it, a
-// glow or a composition.
+// A particle burst: the property list at `path` and its picture named `texture` beside it,
+// drawn from a composition.
 struct ParticlesAsset {
     std::string path;
     std::string texture;
     int textureSize = 0;
-    engine::Color4 colour;
     std::string composition;
 };
 
@@ -105,18 +84,17 @@ struct SqliteAsset {
 };
 
 // A logo animation: `path` + ".skel", `path` + ".atlas" and its picture `path` + ".png".
-// Its picture is a composition (the label its "$title") when one is named.
+// Its picture is drawn from a composition, the label its "$title".
 struct SkeletonAsset {
     std::string path;
     int width = 0;
     int height = 0;
-    engine::Color4 colour;
     std::string label;
     std::string composition;
 };
 
-using Asset = std::variant<PictureAsset, ArtAsset, FontAsset, SoundAsset, ScoreAsset, SheetAsset, ParticlesAsset,
-                           ShaderAsset, CatalogueAsset, SqliteAsset, SkeletonAsset>;
+using Asset = std::variant<ArtAsset, FontAsset, SoundAsset, ScoreAsset, SheetAsset, ParticlesAsset, ShaderAsset,
+                           CatalogueAsset, SqliteAsset, SkeletonAsset>;
 
 struct ManifestLine {
     std::optional<Asset> asset;  // none for a blank line or a comment

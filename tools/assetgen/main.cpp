@@ -1,5 +1,5 @@
 // assetgen: builds the asset pack from the manifest.
-//   assetgen --manifest <file> --out <folder> [--font-dir <folder>]... [--label-font <file>]
+//   assetgen --manifest <file> --out <folder> [--font-dir <folder>]...
 //            [--art-dir <folder>] [--clipart-dir <folder>] [--music-dir <folder>]
 //            [--soundfont <file.sf2>] [--soundfont-licence <file>] [--depfile <file> --depfile-target <name>]
 // Exit code 0 when every file was written, 1 on a bad manifest, composition or score, a missing
@@ -20,7 +20,7 @@ int usage(const char* message) {
     std::fprintf(stderr, "assetgen: %s\n", message);
     std::fprintf(stderr,
                  "usage: assetgen --manifest <file> --out <folder> [--font-dir <folder>]... "
-                 "[--label-font <file>] [--art-dir <folder>] [--clipart-dir <folder>] [--music-dir <folder>] "
+                 "[--art-dir <folder>] [--clipart-dir <folder>] [--music-dir <folder>] "
                  "[--soundfont <file.sf2>] [--soundfont-licence <file>] "
                  "[--depfile <file> --depfile-target <name>]\n");
     return 1;
@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
     assetgen::PackOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
-        static const char* known[] = {"--manifest",          "--out",         "--font-dir",      "--label-font",
-                                      "--art-dir",           "--clipart-dir", "--music-dir",     "--soundfont",
-                                      "--soundfont-licence", "--depfile",     "--depfile-target"};
+        static const char* known[] = {"--manifest",    "--out",           "--font-dir",  "--art-dir",
+                                      "--clipart-dir", "--music-dir",     "--soundfont", "--soundfont-licence",
+                                      "--depfile",     "--depfile-target"};
         bool ok = false;
         for (const char* k : known) ok = ok || name == k;
         if (!ok) return usage(("unknown argument " + name).c_str());
@@ -59,7 +59,6 @@ int main(int argc, char** argv) {
     }
     const std::string manifestPath = values["--manifest"], out = values["--out"];
     if (manifestPath.empty() || out.empty()) return usage("--manifest and --out are required");
-    if (values.count("--label-font")) options.labelFont = values["--label-font"];
     if (values.count("--art-dir")) options.artFolder = values["--art-dir"];
     if (values.count("--clipart-dir")) options.clipartFolder = values["--clipart-dir"];
     if (values.count("--music-dir")) options.musicFolder = values["--music-dir"];

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/runtime/Runtime.h"
@@ -19,7 +20,6 @@
 #include "support/TemporaryFolder.h"
 #include "tools/assetgen/AssetPack.h"
 #include "tools/assetgen/Manifest.h"
-#include "tools/assetgen/Painter.h"
 #include "tools/assetgen/SoundChecks.h"
 #include "tools/assetgen/Vorbis.h"
 
@@ -28,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string labelFontPath = std::string(TELLO_SYSTEM_FONT_DIR) + "/truetype/dejavu/DejaVuSans-Bold.ttf";
-
 using engine::testing::readBytes;
 using engine::testing::readText;
 
@@ -37,23 +35,23 @@ using engine::testing::readText;
 
 TEST(ManifestLine, ReadsEveryKindWithQuotedWords) {
     auto picture = parseManifestLine(
-        R"(picture "Images/Glyphtale/LVComponents/Scientist/Scientist_jump in hole.png" 180 240 round #ECEFF480 "jump in hole")");
+        R"(art "Images/Glyphtale/LVComponents/Scientist/Scientist_jump in hole.png" 180 240 story/jump.txt mood=calm)");
     ASSERT_TRUE(picture.error.empty()) << picture.error;
-    const auto& p = std::get<PictureAsset>(*picture.asset);
+    const auto& p = std::get<ArtAsset>(*picture.asset);
     EXPECT_EQ(p.path, "Images/Glyphtale/LVComponents/Scientist/Scientist_jump in hole.png");
     EXPECT_EQ(p.width, 180);
     EXPECT_EQ(p.height, 240);
-    EXPECT_EQ(p.shape, Shape::Round);
-    EXPECT_EQ(p.colour, (engine::Color4{0xEC, 0xEF, 0xF4, 0x80}));
-    EXPECT_EQ(p.label, "jump in hole");
+    EXPECT_EQ(p.composition, "story/jump.txt");
+    EXPECT_EQ(p.variables, (Variables{{"mood", "calm"}}));
 
     auto font = parseManifestLine(R"(font "fonts/Georgia Bold.ttf" truetype/liberation/LiberationSerif-Bold.ttf)");
     ASSERT_TRUE(font.asset) << font.error;
     EXPECT_EQ(std::get<FontAsset>(*font.asset).path, "fonts/Georgia Bold.ttf");
     EXPECT_EQ(std::get<FontAsset>(*font.asset).systemFont, "truetype/liberation/LiberationSerif-Bold.ttf");
 
-    auto sheet = parseManifestLine("sheet W/WordBlast.plist 120 100 #FF7A1A s0001.png s0002.png s0003.png");
+    auto sheet = parseManifestLine("sheet W/WordBlast.plist 120 100 fx/blast.txt s0001.png s0002.png s0003.png");
     ASSERT_TRUE(sheet.asset) << sheet.error;
+    EXPECT_EQ(std::get<SheetAsset>(*sheet.asset).composition, "fx/blast.txt");
     EXPECT_EQ(std::get<SheetAsset>(*sheet.asset).frames,
               (std::vector<std::string>{"s0001.png", "s0002.png", "s0003.png"}));
     EXPECT_EQ(filesOf(*sheet.asset), (std::vector<std::string>{"W/WordBlast.plist", "W/WordBlast.png"}));
@@ -72,13 +70,14 @@ TEST(ManifestLine, ReadsEveryKindWithQuotedWords) {
     EXPECT_EQ(std::get<ScoreAsset>(*score.asset).score, "puzzle.score");
     EXPECT_EQ(filesOf(*score.asset), (std::vector<std::string>{"Sound/Glyphtale/music-background.mp3"}));
 
-    auto skeleton = parseManifestLine("skeleton Images/SkeletalAnimation/SpineOther/1001/1001a 200 120 #336699");
+    auto skeleton = parseManifestLine("skeleton Images/SkeletalAnimation/SpineOther/1001/1001a 200 120 ads/logo.txt");
     ASSERT_TRUE(skeleton.asset) << skeleton.error;
+    EXPECT_EQ(std::get<SkeletonAsset>(*skeleton.asset).composition, "ads/logo.txt");
     EXPECT_EQ(filesOf(*skeleton.asset).size(), 3u);
 }
 
 TEST(ManifestLine, SkipsBlankLinesAndComments) {
-    for (const char* line : {"", "   \t", "# picture a.png 1 1 fill #000000", "  # note"}) {
+    for (const char* line : {"", "   \t", "# art a.png 1 1 a.txt", "  # note"}) {
         auto parsed = parseManifestLine(line);
         EXPECT_FALSE(parsed.asset) << line;
         EXPECT_TRUE(parsed.error.empty()) << line;
@@ -93,24 +92,25 @@ TEST(ManifestLine, RejectsBadLinesWithAReason) {
     const Case cases[] = {
         {"bitmap a.png 10 10 fill #FFFFFF", "unknown asset kind \"bitmap\""},
         {"\"\" a.png", "unknown asset kind \"\""},
-        {"picture a.png 10 10 fill", "expected: picture"},
-        {"picture a.png 0 10 fill #FFFFFF", "width \"0\""},
-        {"picture a.png 10 ten fill #FFFFFF", "height \"ten\""},
-        {"picture a.png 10 10 star #FFFFFF", "unknown shape \"star\""},
-        {"picture a.png 10 10 fill #FFF", "colour \"#FFF\""},
-        {"picture a.png 10 10 fill #GG0000", "colour \"#GG0000\""},
-        {"picture a.gif 10 10 fill #FFFFFF", "must end in \".png\" or \".jpg\""},
-        {"picture /tmp/a.png 10 10 fill #FFFFFF", "relative file path"},
-        {"picture Images/../a.png 10 10 fill #FFFFFF", "\"..\""},
-        {"picture a.png 10 10 text #000000", "needs a label"},
-        {"picture \"a b.png 10 10 fill #FFFFFF", "not closed"},
+        {"picture a.png 10 10 fill #FFFFFF", "unknown asset kind \"picture\""},
+        {"art a.png 10 10", "expected: art"},
+        {"art a.png 0 10 a.txt", "width \"0\""},
+        {"art a.png 10 ten a.txt", "height \"ten\""},
+        {"art a.gif 10 10 a.txt", "must end in \".png\" or \".jpg\""},
+        {"art /tmp/a.png 10 10 a.txt", "relative file path"},
+        {"art Images/../a.png 10 10 a.txt", "\"..\""},
+        {"art a.png 10 10 #FFFFFF", "the composition \"#FFFFFF\" must be a relative path ending in \".txt\""},
+        {"art \"a b.png 10 10 a.txt", "not closed"},
         {"font fonts/a.otf DejaVuSans.ttf", "must end in \".ttf\""},
         {"sound s.mp3 trumpet", "unknown sound kind \"trumpet\""},
         {"sound m.mp3 puzzle.txt", "unknown sound kind \"puzzle.txt\""},
         {"sound m.mp3 ../puzzle.score", "the score \"../puzzle.score\" must be a relative path"},
         {"sound m.mp3", "expected: sound <path> <effect or score file>"},
-        {"sheet s.plist 10 10 #FFFFFF f1 f1", "\"f1\" is named twice"},
-        {"particles p.plist sub/p.png 16 #FFFFFF", "a file name ending in \".png\""},
+        {"sheet s.plist 10 10 s.txt f1 f1", "\"f1\" is named twice"},
+        {"sheet s.plist 10 10 #FF7A1A f1", "the composition \"#FF7A1A\" must be a relative path"},
+        {"particles p.plist sub/p.png 16 p.txt", "a file name ending in \".png\""},
+        {"particles p.plist p.png 16 #FF8A2A", "the composition \"#FF8A2A\" must be a relative path"},
+        {"skeleton s/1001a 64 48 #336699", "the composition \"#336699\" must be a relative path"},
         {"shader s.fsh sepia", "unknown shader program \"sepia\""},
         {"catalogue c.plist g1 \"Name,com.example.a\"", "four or five fields"},
         {"sqlite Database/scores.db", "must end in \".sqlite\""},
@@ -125,10 +125,10 @@ TEST(ManifestLine, RejectsBadLinesWithAReason) {
 TEST(Manifest, ReportsEveryBadLineByNumberAndFilesWrittenTwice) {
     Manifest m = parseManifest(
         "# pack\n"
-        "picture a/x.png 4 4 fill #000000\n"
-        "picture a/x.png 8 8 disc #000000\n"
+        "art a/x.png 4 4 x.txt\n"
+        "art a/x.png 8 8 y.txt\n"
         "sound a/s.mp3 kazoo\n"
-        "particles a/p.plist x.png 8 #FFFFFF\n"
+        "particles a/p.plist x.png 8 p.txt\n"
         "catalogue c.plist g1 \"A,a.b,i.png,1\"\n"
         "catalogue c.plist g2 \"B,b.c,i.png,2,load\"\n"
         "catalogue c.plist g1 \"C,c.d,i.png,3\"\n");
@@ -199,70 +199,20 @@ TEST(Manifest, ShippedManifestIsCleanAndHoldsTheGamesFiles) {
     EXPECT_FALSE(files.count("Database/Glyphtale.sqlite")) << "the level generator writes it";
 }
 
-// ---- Pictures ----
-
-TEST(Picture, DecodesToItsSizeWithClearAreasWhereItIsAShape) {
-    // Whether a spot of a 130 x 70 picture is covered (alpha above half).
-    struct Case {
-        Shape shape;
-        bool corner, top, centre, bottom;  // (0, 0), (65, 3), (65, 35), (65, 66)
-    };
-    const Case cases[] = {
-        {Shape::Fill, true, true, true, true},      {Shape::Round, false, true, true, true},
-        {Shape::Disc, false, true, true, true},     {Shape::Glow, false, false, true, false},
-        {Shape::Ground, false, false, false, true}, {Shape::Text, false, false, false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.shape));
-        PictureAsset p{"p.png", 130, 70, c.shape, {200, 40, 40, 255}, ""};
-        auto decoded = engine::decodePng(engine::encodePng(paintPicture(p, nullptr)));
-        ASSERT_TRUE(decoded);
-        EXPECT_EQ(decoded->width, 130);
-        EXPECT_EQ(decoded->height, 70);
-        EXPECT_EQ(decoded->at(0, 0)[3] > 128, c.corner);
-        EXPECT_EQ(decoded->at(65, 3)[3] > 128, c.top);
-        EXPECT_EQ(decoded->at(65, 35)[3] > 128, c.centre);
-        EXPECT_EQ(decoded->at(65, 66)[3] > 128, c.bottom);
-    }
-}
-
-TEST(Picture, WritesItsLabelInTheGivenColour) {
-    auto font = engine::FontCache::shared().get(labelFontPath);
-    ASSERT_TRUE(font) << labelFontPath;
-    PictureAsset letter{"Letters/A.png", 100, 100, Shape::Text, {20, 60, 200, 255}, "A"};
-    engine::Image bare = paintPicture(letter, nullptr);
-    engine::Image drawn = paintPicture(letter, font.get());
-    auto inked = [](const engine::Image& image) {
-        int n = 0;
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x) n += image.at(x, y)[3] > 128;
-        return n;
-    };
-    EXPECT_EQ(inked(bare), 0);
-    EXPECT_GT(inked(drawn), 400) << "a large letter";
-    EXPECT_EQ(drawn.at(0, 0)[3], 0) << "a letter stands on a clear background";
-    bool inColour = false;
-    for (int y = 0; y < 100 && !inColour; ++y)
-        for (int x = 0; x < 100 && !inColour; ++x) {
-            const std::uint8_t* px = drawn.at(x, y);
-            inColour = px[3] == 255 && px[0] == 20 && px[1] == 60 && px[2] == 200;
-        }
-    EXPECT_TRUE(inColour);
-
-    // A long scene file name on a phone-sized picture stays inside it, in whole words.
-    LabelImage label =
-        renderLabel({36, 64, 648, 1152}, "Word-Game_Deepdelve_minning fill 12.png", {0, 0, 0, 255}, *font);
-    ASSERT_FALSE(label.image.empty());
-    EXPECT_GE(label.left, 36 - 20);
-    EXPECT_LE(label.left + label.image.width, 36 + 648 + 20);
-    EXPECT_GT(label.image.width, 300) << "large enough to read";
-}
-
 // ---- Whole runs ----
 
 class Pack : public ::testing::Test {
 protected:
-    void SetUp() override { options.fontFolders = {TELLO_SYSTEM_FONT_DIR}; }
+    // Two compositions of one colour each: a page and a spot on clear surroundings.
+    void SetUp() override {
+        options.fontFolders = {TELLO_SYSTEM_FONT_DIR};
+        options.artFolder = folder.at("art");
+        fs::create_directories(options.artFolder);
+        std::ofstream(fs::path(options.artFolder) / "palette.txt") << "ink #101010\n";
+        std::ofstream(fs::path(options.artFolder) / "page.txt") << "role page\nfill #2E5E9E\n";
+        std::ofstream(fs::path(options.artFolder) / "spot.txt")
+            << "role figure\nsize 32 32\ngradient radial 16,16,16 #FF8A2AFF:0 #FF8A2A00:1\n";
+    }
 
     std::set<std::string> filesOnDisk() const {
         std::set<std::string> files;
@@ -286,17 +236,17 @@ protected:
 
 TEST_F(Pack, WritesExactlyTheListedFiles) {
     PackResult result =
-        run("picture \"Images/Glyphtale/LVComponents/Stone 1.png\" 160 130 disc #8A8A8A \"Stone 1.png\"\n"
-            "picture Images/Ads/adloding-default.jpg 40 30 fill #2E5E9E\n"
+        run("art \"Images/Glyphtale/LVComponents/Stone 1.png\" 160 130 spot.txt\n"
+            "art Images/Ads/adloding-default.jpg 40 30 page.txt\n"
             "font \"fonts/Georgia Bold.ttf\" truetype/liberation/LiberationSerif-Bold.ttf\n"
             "sound Sound/Glyphtale/tap-word.mp3 tap\n"
-            "sheet Images/Glyphtale/WordBlast/WordBlast.plist 40 40 #FF7A1A a.png b.png\n"
-            "particles Images/Glyphtale/bombAnimation.plist spark.png 16 #FF8A2A\n"
+            "sheet Images/Glyphtale/WordBlast/WordBlast.plist 40 40 spot.txt a.png b.png\n"
+            "particles Images/Glyphtale/bombAnimation.plist spark.png 16 spot.txt\n"
             "shader Images/Shaders/fxShader_GrayScale.fsh grey\n"
             "catalogue Images/Plist/online-config.plist g1 \"Pebble Parade,com.example.pp,pp.png,9000000001,pp\"\n"
             "catalogue Images/Plist/online-config.plist g2 \"Comet Courier,com.example.cc,cc.png,9000000002\"\n"
             "sqlite Database/scores-A.sqlite\n"
-            "skeleton Images/SkeletalAnimation/SpineOther/1001/1001a 64 48 #336699 \"LOGO\"\n");
+            "skeleton Images/SkeletalAnimation/SpineOther/1001/1001a 64 48 page.txt \"LOGO\"\n");
     ASSERT_TRUE(result.ok()) << result.errors.front();
     const std::set<std::string> expected{
         "CREDITS.txt",
@@ -356,9 +306,9 @@ TEST_F(Pack, DatabasesAreValidAndEmpty) {
 
 // The sheet and the burst as the engine loads them from the pack.
 TEST_F(Pack, EngineReadsTheSheetsSixFramesAndTheBurst) {
-    ASSERT_TRUE(run("sheet Images/Glyphtale/WordBlast/WordBlast.plist 120 100 #FF7A1A s0001.png s0002.png "
+    ASSERT_TRUE(run("sheet Images/Glyphtale/WordBlast/WordBlast.plist 120 100 spot.txt s0001.png s0002.png "
                     "s0003.png s0004.png s0005.png s0006.png\n"
-                    "particles Images/Glyphtale/bombAnimation.plist bombParticle.png 32 #FF8A2A\n")
+                    "particles Images/Glyphtale/bombAnimation.plist bombParticle.png 32 spot.txt\n")
                     .ok());
     engine::Runtime runtime;
     runtime.setFiles(
@@ -387,17 +337,11 @@ TEST_F(Pack, EngineReadsTheSheetsSixFramesAndTheBurst) {
 
 TEST_F(Pack, MissingSystemFontStopsTheRunBeforeAnyFileIsWritten) {
     Manifest manifest = parseManifest(
-        "picture a.png 4 4 fill #000000\n"
+        "art a.png 4 4 page.txt\n"
         "font fonts/Marker_Felt.ttf no-such-folder/NoSuchFont.ttf\n");
     ASSERT_TRUE(manifest.ok());
     PackResult result = writePack(manifest, root.string(), options);
     EXPECT_EQ(result.errors, (std::vector<std::string>{"system font not found: no-such-folder/NoSuchFont.ttf"}));
-    EXPECT_TRUE(filesOnDisk().empty());
-
-    options.labelFont = "no-such-folder/Label.ttf";
-    result = writePack(parseManifest("picture a.png 4 4 fill #000000 \"A\"\n"), root.string(), options);
-    EXPECT_EQ(result.errors,
-              (std::vector<std::string>{"label font not found or not readable: no-such-folder/Label.ttf"}));
     EXPECT_TRUE(filesOnDisk().empty());
 }
 

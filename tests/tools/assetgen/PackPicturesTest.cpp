@@ -58,8 +58,6 @@ TEST(ShippedPack, EveryPictureIsInThePackAtItsSize) {
         std::string path;
         if (auto* art = std::get_if<ArtAsset>(&asset)) {
             path = art->path, width = art->width, height = art->height;
-        } else if (auto* picture = std::get_if<PictureAsset>(&asset)) {
-            path = picture->path, width = picture->width, height = picture->height;
         } else {
             for (const auto& file : filesOf(asset))
                 EXPECT_TRUE(fs::is_regular_file(fs::path(TELLO_ASSET_DIR) / file)) << file;
