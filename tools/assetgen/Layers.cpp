@@ -13,6 +13,7 @@
 #include "tools/assetgen/Glyphs.h"
 #include "tools/assetgen/Style.h"
 #include "tools/assetgen/figures/Figure.h"
+#include "tools/assetgen/figures/Ink.h"
 
 namespace fs = std::filesystem;
 
@@ -364,16 +365,6 @@ engine::Color4 mixColour(engine::Color4 a, engine::Color4 b, double t) {
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), a.a};
 }
 
-void roundedRectangle(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::min({r, w / 2, h / 2});
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 1.5 * M_PI);
-    cairo_close_path(cr);
-}
-
 Box panelBox(const Layer& layer, LayerContext& context) {
     std::vector<double> v;
     if (layer.args.size() != 1 || !parseNumbers(layer.args[0], v) || v.size() != 2 || v[0] <= 0 || v[1] <= 0) {
@@ -406,7 +397,7 @@ void drawPanel(cairo_t* cr, const Layer& layer, LayerContext& context) {
         cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha * c.a / 255.0);
     };
     // The lip: the whole shape in the dark shade, the body drawn over it a little higher.
-    roundedRectangle(cr, 0, 0, box.width, box.height, radius);
+    figures::roundedBox(cr, 0, 0, box.width, box.height, radius);
     set(mixColour(base, black, 0.38), 1);
     cairo_fill(cr);
     double bodyHeight = box.height - lip;
@@ -414,14 +405,14 @@ void drawPanel(cairo_t* cr, const Layer& layer, LayerContext& context) {
     engine::Color4 top = mixColour(base, white, 0.28), bottom = mixColour(base, black, 0.12);
     cairo_pattern_add_color_stop_rgba(body, 0, top.r / 255.0, top.g / 255.0, top.b / 255.0, base.a / 255.0);
     cairo_pattern_add_color_stop_rgba(body, 1, bottom.r / 255.0, bottom.g / 255.0, bottom.b / 255.0, base.a / 255.0);
-    roundedRectangle(cr, 0, 0, box.width, bodyHeight, radius);
+    figures::roundedBox(cr, 0, 0, box.width, bodyHeight, radius);
     cairo_set_source(cr, body);
     cairo_fill(cr);
     cairo_pattern_destroy(body);
     if (gloss > 0) {
         double inset = std::max(3.0, radius * 0.35);
-        roundedRectangle(cr, inset, inset * 0.6, box.width - 2 * inset, bodyHeight * 0.42,
-                         std::max(1.0, radius - inset));
+        figures::roundedBox(cr, inset, inset * 0.6, box.width - 2 * inset, bodyHeight * 0.42,
+                            std::max(1.0, radius - inset));
         cairo_pattern_t* shine = cairo_pattern_create_linear(0, 0, 0, bodyHeight * 0.45);
         cairo_pattern_add_color_stop_rgba(shine, 0, 1, 1, 1, gloss);
         cairo_pattern_add_color_stop_rgba(shine, 1, 1, 1, 1, gloss * 0.15);

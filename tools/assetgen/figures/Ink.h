@@ -55,6 +55,8 @@ void band(const Pen& pen, Rgb colour, double y0, double y1, double width);
 void smoothShape(cairo_t* cr, std::initializer_list<Point> points);
 // An ellipse centred on (x, y), as the current path.
 void ellipse(cairo_t* cr, double x, double y, double rx, double ry);
+// A rectangle with round corners, as the current path; the corners' radius at most half the
+// width and half the height.
 void roundedBox(cairo_t* cr, double x, double y, double w, double h, double r);
 
 }  // namespace assetgen::figures
