@@ -30,7 +30,7 @@ TEST_F(AidsTest, TheBombLabelCountsFreeBombsAndShowsThePriceOnceNoneIsLeft) {
     GlyphtalePanel* panel = openPanel(surplusLevel);
     engine::MenuItem* bomb = panel->bombButton.get();
     ASSERT_NE(bomb, nullptr);
-    auto* free = dynamic_cast<engine::Label*>(bomb->childByTag(1111));
+    auto* free = dynamic_cast<engine::Label*>(bomb->childByTag(GlyphtalePanel::labelTag));
     ASSERT_NE(free, nullptr);
     EXPECT_EQ(free->text(), "FREE(1)");
     EXPECT_TRUE(free->isVisible());
@@ -48,7 +48,7 @@ TEST_F(AidsTest, WithNoFreeBombTheButtonShowsThePriceFromTheStart) {
     GlyphtalePanel::setBombNumber(0);
     GlyphtalePanel* panel = openPanel(surplusLevel);
     ASSERT_TRUE(panel->bombButton);
-    EXPECT_FALSE(panel->bombButton->childByTag(1111)->isVisible());
+    EXPECT_FALSE(panel->bombButton->childByTag(GlyphtalePanel::labelTag)->isVisible());
     EXPECT_TRUE(showsPrice(panel->bombButton.get()));
 }
 
@@ -135,7 +135,7 @@ TEST_F(AidsTest, ABombWithNothingLeftToBlowUpIsNeitherSpentNorPaidFor) {
         GlyphtalePanel* panel = openPanel(c.levelIndex);
         engine::MenuItem* bomb = panel->bombButton.get();
         ASSERT_NE(bomb, nullptr);
-        const std::string label = bomb->childByTag(1111)->text();
+        const std::string label = bomb->childByTag(GlyphtalePanel::labelTag)->text();
         form(panel, c.first);
         driver.seconds(1);
         const std::vector<char> before = lettersInPlay(panel);
@@ -147,7 +147,7 @@ TEST_F(AidsTest, ABombWithNothingLeftToBlowUpIsNeitherSpentNorPaidFor) {
         EXPECT_EQ(GlyphtalePanel::getBombNumber(), c.freeBombs);
         EXPECT_EQ(GlyphtalePanel::getCoin(), coins);
         EXPECT_FALSE(GlyphtalePanel::isBombUsed()) << "a later bomb in the level still works";
-        EXPECT_EQ(bomb->childByTag(1111)->text(), label);
+        EXPECT_EQ(bomb->childByTag(GlyphtalePanel::labelTag)->text(), label);
         EXPECT_EQ(showsPrice(bomb), c.freeBombs == 0);
         for (std::size_t i = effectsBefore; i < audio->effects().size(); ++i)
             EXPECT_NE(audio->effects()[i].path, "Sound/Glyphtale/word-bomb.mp3");

@@ -297,7 +297,7 @@ TEST_F(Puzzle, TheBlowUpTutorialRemovesALetterOnTheFirstWordAndWinsOnTheSecond) 
         EXPECT_EQ(panel->blowUpWordCount, 1);
         engine::Node* label = labelWithText("Great! You find unuseful letter, blow-up!");
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->tag(), 1111);
+        EXPECT_EQ(label->tag(), GlyphtalePanel::labelTag);
         EXPECT_EQ(label->position(), (engine::Vec2{360, 640 + s * 250}));
         EXPECT_TRUE(capture.contains("blow up label"));
         EXPECT_EQ(foundWords(2), "") << "tutorial words are not recorded";

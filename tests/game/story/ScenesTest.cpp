@@ -213,7 +213,7 @@ TEST_P(Rewards, AFirstWinGivesTheRewardAndAReplayNothing) {
 
     if (bombScene) {
         ASSERT_TRUE(panel->bombButton);
-        auto* count = dynamic_cast<engine::Label*>(panel->bombButton->childByTag(1111));
+        auto* count = dynamic_cast<engine::Label*>(panel->bombButton->childByTag(GlyphtalePanel::labelTag));
         ASSERT_NE(count, nullptr);
         if (given) {
             EXPECT_EQ(count->text(), "FREE(2)");
