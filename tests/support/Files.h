@@ -2,23 +2,16 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "engine/core/Value.h"
+#include "engine/services/FileSystem.h"
 
 namespace engine::testing {
 
 // Empty when the file cannot be read.
-inline std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string readText(const std::filesystem::path& path) { return readWholeText(path.string()).value_or(""); }
 
-inline Bytes readBytes(const std::filesystem::path& path) {
-    const std::string text = readText(path);
-    return Bytes(text.begin(), text.end());
-}
+inline Bytes readBytes(const std::filesystem::path& path) { return readWholeFile(path.string()).value_or(Bytes{}); }
 
 }  // namespace engine::testing

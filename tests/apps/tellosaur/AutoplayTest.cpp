@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -130,9 +129,7 @@ TEST_F(Autoplay, SavesEveryStorySceneItPlaysAsASheetOfItsMoments) {
     for (const auto& entry : fs::directory_iterator(root / "scenes")) sheets.insert(entry.path().filename().string());
     EXPECT_EQ(sheets, (std::set<std::string>{"scene-003.png", "scene-004.png", "scene-005.png"}));
     for (const std::string& name : sheets) {
-        std::ifstream in(root / "scenes" / name, std::ios::binary);
-        auto size = engine::readPngSize(
-            std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        auto size = engine::readPngSize(engine::testing::readBytes(root / "scenes" / name));
         ASSERT_TRUE(size) << name;
         const int gap = SceneSheet::gap, across = static_cast<int>(size->width) - gap,
                   down = static_cast<int>(size->height) - gap;

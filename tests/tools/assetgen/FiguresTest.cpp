@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
+#include "support/Files.h"
 #include "support/TemporaryFolder.h"
 #include "tools/assetgen/Compose.h"
 #include "tools/assetgen/figures/Figure.h"
@@ -14,11 +14,8 @@ namespace assetgen {
 namespace {
 
 Palette shippedPalette() {
-    std::ifstream in(std::string(TELLO_ART_DIR) + "/palette.txt");
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<std::string> errors;
-    Palette palette = Palette::parse(text.str(), errors);
+    Palette palette = Palette::parse(engine::testing::readText(std::string(TELLO_ART_DIR) + "/palette.txt"), errors);
     EXPECT_TRUE(errors.empty());
     return palette;
 }

@@ -7,12 +7,11 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/services/FileSystem.h"
 #include "engine/services/MixerAudio.h"
+#include "support/Files.h"
 #include "support/TemporaryFolder.h"
 #include "tools/assetgen/SoundChecks.h"
 #include "tools/assetgen/Vorbis.h"
@@ -51,11 +50,7 @@ const GameSound gameSounds[] = {
 };
 
 engine::Bytes packFile(const std::string& relative) {
-    std::ifstream in(fs::path(TELLO_ASSET_DIR) / relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    return engine::Bytes(s.begin(), s.end());
+    return engine::testing::readBytes(fs::path(TELLO_ASSET_DIR) / relative);
 }
 
 // A sound of the pack decoded, WAV or Ogg Vorbis alike.

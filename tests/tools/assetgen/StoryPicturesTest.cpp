@@ -7,12 +7,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <map>
 #include <set>
-#include <sstream>
 
+#include "support/Files.h"
 #include "tools/assetgen/AssetPack.h"
 #include "tools/assetgen/Compose.h"
 #include "tools/assetgen/Composition.h"
@@ -24,12 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using engine::testing::readText;
 
 struct Shipped {
     Manifest manifest;
