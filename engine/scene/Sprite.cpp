@@ -90,4 +90,14 @@ void Sprite::draw(Canvas& canvas, const Transform& world, std::uint8_t opacity) 
     canvas.drawImage(image, source_, destination, world, color(), opacity, flippedX_, program());
 }
 
+Sprite* addCentredPicture(Node& frame, const std::string& picturePath) {
+    Sprite* picture = Sprite::create(picturePath);
+    const Size size = picture->contentSize();
+    frame.setContentSize(size);
+    frame.setAnchorPoint({0.5f, 0.5f});
+    picture->setPosition(size.width * 0.5f, size.height * 0.5f);
+    frame.addChild(picture);
+    return picture;
+}
+
 }  // namespace engine

@@ -62,4 +62,8 @@ private:
     DrawProgram program_ = DrawProgram::Normal;
 };
 
+// The picture at `picturePath` added at the middle of `frame`, which takes the picture's size
+// and is placed by its centre: a tile, box or panel that is one picture with more laid over it.
+Sprite* addCentredPicture(Node& frame, const std::string& picturePath);
+
 }  // namespace engine

@@ -60,13 +60,7 @@ bool Letter::initOnlyLetter(char c) {
     if (!engine::Sprite::init()) return false;
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     imagePath = folders::glyphtaleImagesPath + "Alphabet/" + upper(c) + ".png";
-    engine::Sprite* picture = engine::Sprite::create(imagePath);
-    engine::Size size = picture->contentSize();
-    setContentSize(size);
-    setAnchorPoint({0.5f, 0.5f});
-    picture->setPosition(size.width * 0.5f, size.height * 0.5f);
-    addChild(picture);
-    letterSprite = picture;
+    letterSprite = engine::addCentredPicture(*this, imagePath);
     return true;
 }
 

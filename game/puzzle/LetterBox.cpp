@@ -20,15 +20,7 @@ bool LetterBox::init() {
     return true;
 }
 
-void LetterBox::setBox() {
-    engine::Sprite* picture = engine::Sprite::create(folders::glyphtaleImagesPath + "BOX.png");
-    engine::Size size = picture->contentSize();
-    setContentSize(size);
-    setAnchorPoint({0.5f, 0.5f});
-    picture->setPosition(size.width * 0.5f, size.height * 0.5f);
-    addChild(picture);
-    boxSprite = picture;
-}
+void LetterBox::setBox() { boxSprite = engine::addCentredPicture(*this, folders::glyphtaleImagesPath + "BOX.png"); }
 
 void LetterBox::loadLine() {
     engine::Sprite* line = engine::Sprite::create(folders::glyphtaleImagesPath + "LINE.png");

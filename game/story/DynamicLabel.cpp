@@ -67,14 +67,7 @@ bool DynamicLabel::initWithSmallText(const std::string& text) {
     return true;
 }
 
-void DynamicLabel::setLabelBox() {
-    engine::Sprite* box = engine::Sprite::create(boxPicture());
-    setContentSize(box->contentSize());
-    setAnchorPoint({0.5f, 0.5f});
-    box->setPosition(contentSize().width * 0.5f, contentSize().height * 0.5f);
-    addChild(box);
-    box_ = box;
-}
+void DynamicLabel::setLabelBox() { box_ = engine::addCentredPicture(*this, boxPicture()); }
 
 void DynamicLabel::loadLabel() {
     const std::string first = text_.substr(std::min<std::size_t>(static_cast<std::size_t>(index_), text_.size()), 1);

@@ -3,8 +3,11 @@
 
 #include "engine/HeadlessFixture.h"
 #include "engine/actions/Actions.h"
+#include "engine/render/Screenshot.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
+#include "support/Pictures.h"
+#include "support/TemporaryFolder.h"
 
 namespace engine {
 namespace {
@@ -134,6 +137,30 @@ TEST_F(NodeTree, ClassNamesAreTheNodesOwnWithoutNamespace) {
     EXPECT_EQ(Node::create()->className(), "Node");
     EXPECT_EQ(Sprite::create()->className(), "Sprite");
     EXPECT_EQ(scene->className(), "Scene");
+}
+
+TEST_F(NodeTree, AFrameAroundACentredPictureTakesItsSizeAndTurnsAboutItsMiddle) {
+    testing::TemporaryFolder folder{"centred-picture"};
+    const std::string path = folder.at("tile.png");
+    ASSERT_TRUE(savePng(testing::filledImage(30, 20, {255, 0, 0, 255}), path));
+    Node* frame = Node::create();
+    frame->setPosition(100, 100);
+    scene->addChild(frame);
+
+    Sprite* picture = addCentredPicture(*frame, path);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->parent(), frame);
+    EXPECT_EQ(frame->contentSize(), (Size{30, 20}));
+    EXPECT_EQ(picture->position(), (Vec2{15, 10}));
+    EXPECT_EQ(frame->boundingBox(), (Rect{85, 90, 30, 20})) << "placed by its centre";
+    frame->setRotation(180);
+    const Vec2 middle = picture->worldAnchorPosition();
+    EXPECT_NEAR(middle.x, 100, 1e-3) << "the picture's middle stays where the frame is";
+    EXPECT_NEAR(middle.y, 100, 1e-3);
+
+    Node* empty = Node::create();
+    ASSERT_NE(addCentredPicture(*empty, folder.at("none.png")), nullptr) << "a missing picture is an empty sprite";
+    EXPECT_EQ(empty->contentSize(), (Size{0, 0}));
 }
 
 }  // namespace
