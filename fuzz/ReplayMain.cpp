@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "engine/services/FileSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 // Optional, as with libFuzzer.
@@ -15,8 +15,7 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 namespace {
 
 void replay(const std::filesystem::path& file, int& count) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const engine::Bytes bytes = engine::readWholeFile(file.string()).value_or(engine::Bytes{});
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     ++count;
 }
