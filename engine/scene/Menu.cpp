@@ -137,10 +137,10 @@ MenuItem* Menu::itemAt(Vec2 world) const {
 
 void Menu::alignItemsVertically(float padding) {
     float total = -padding;
-    for (Node* child : children()) total += child->contentSize().height * child->scaleY() + padding;
+    for (Node* child : children()) total += scaledSize(child).height + padding;
     float y = total * 0.5f;
     for (Node* child : children()) {
-        float h = child->contentSize().height * child->scaleY();
+        float h = scaledSize(child).height;
         child->setPosition(0, y - h * 0.5f);
         y -= h + padding;
     }
@@ -148,10 +148,10 @@ void Menu::alignItemsVertically(float padding) {
 
 void Menu::alignItemsHorizontally(float padding) {
     float total = -padding;
-    for (Node* child : children()) total += child->contentSize().width * child->scaleX() + padding;
+    for (Node* child : children()) total += scaledSize(child).width + padding;
     float x = -total * 0.5f;
     for (Node* child : children()) {
-        float w = child->contentSize().width * child->scaleX();
+        float w = scaledSize(child).width;
         child->setPosition(x + w * 0.5f, 0);
         x += w + padding;
     }

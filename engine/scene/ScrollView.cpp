@@ -135,8 +135,8 @@ void ScrollView::scrollTo(Vec2 offset, float seconds) {
 
 Vec2 ScrollView::minContentOffset() const {
     Size view = viewSize();
-    float width = container_->contentSize().width * container_->scaleX();
-    float height = container_->contentSize().height * container_->scaleY();
+    float width = scaledSize(container_).width;
+    float height = scaledSize(container_).height;
     return {std::min(0.0f, view.width - width), view.height - height};
 }
 

@@ -26,7 +26,7 @@ engine::MenuItem* addAlone(StorePanel* panel, engine::MenuItem* button, float sc
     button->setCallback(std::move(callback));
     engine::Menu* menu = engine::Menu::create({button});
     menu->alignItemsVertically(0);
-    menu->setPosition(place(button->contentSize().width * 0.5f * button->scaleX()));
+    menu->setPosition(place(scaledSize(button).width * 0.5f));
     panel->addChild(menu, zOrder);
     return button;
 }

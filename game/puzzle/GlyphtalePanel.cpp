@@ -40,7 +40,7 @@ const char* const noLevelsText = "No levels found";
 engine::Action* guideHand(engine::Sprite& hand, const Letter& tile, float s) {
     const engine::Vec2 at = tile.position();
     const engine::Vec2 rest{at.x, at.y - s * 100};
-    const engine::Vec2 touch{at.x, at.y - tile.contentSize().height * tile.scaleY() * 0.5f};
+    const engine::Vec2 touch{at.x, at.y - scaledSize(&tile).height * 0.5f};
     hand.stopAllActions();
     hand.setScale(s);
     hand.setPosition(rest);

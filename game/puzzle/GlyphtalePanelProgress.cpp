@@ -41,7 +41,7 @@ void GlyphtalePanel::loadTopBar() {
     engine::Sprite* bar = engine::Sprite::create(picture("topBar.png"));
     float width = bar->contentSize().width;
     bar->setScale(width > 0 ? visibleSize.width / width : 1.0f, s);
-    bar->setPosition(visibleSize.width * 0.5f, visibleSize.height - bar->contentSize().height * 0.5f * bar->scaleY());
+    bar->setPosition(visibleSize.width * 0.5f, visibleSize.height - scaledSize(bar).height * 0.5f);
     addChild(bar, 4);
 }
 
@@ -49,8 +49,7 @@ void GlyphtalePanel::loadDayBar() {
     const float s = deviceScale();
     engine::Sprite* bar = engine::Sprite::create(picture("day-bar.png"));
     bar->setScale(s);
-    bar->setPosition(visibleSize.width * 0.5f,
-                     visibleSize.height - s * 3 - bar->contentSize().height * 0.5f * bar->scaleY());
+    bar->setPosition(visibleSize.width * 0.5f, visibleSize.height - s * 3 - scaledSize(bar).height * 0.5f);
     addChild(bar, 4);
     engine::Label* day = boldBlackLabel("Day: " + std::to_string(getLevel() - storyLevels), 40);
     day->setPosition(centreOf(bar));
@@ -86,7 +85,7 @@ void GlyphtalePanel::finalWordFound() {
         if (GameApplication::isContainObject(this, menu)) menu->setVisible(false);
     if (engine::Menu* menu = coinVideoMenu.get(); GameApplication::isContainObject(this, menu)) {
         engine::MenuItem* button = coinVideoButton.get();
-        float half = button ? button->contentSize().width * 0.5f * button->scaleX() : 0;
+        float half = button ? scaledSize(button).width * 0.5f : 0;
         menu->runAction(
             actions::easeBackOut(actions::moveTo(1.0f, {visibleSize.width + half, visibleSize.height * 0.75f})));
     }

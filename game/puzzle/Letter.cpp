@@ -249,7 +249,7 @@ void Letter::loadFinalWordFoundActionForLetter() {
     GlyphtalePanel* panel = panelOf(this);
     float top = panel ? panel->visibleSize.height : engine::Runtime::current().director().safeArea().size.height;
     // Wholly off the top edge, whatever the tile's scale.
-    engine::Vec2 away{positionX(), top + contentSize().height * scaleY()};
+    engine::Vec2 away{positionX(), top + scaledSize(this).height};
     if (toggled) {
         loadGreenBack();
         const engine::Color3 grey{150, 150, 150};
@@ -287,7 +287,7 @@ void Letter::loadBombAction() {
 void Letter::loadShuffleAction() {
     const float s = StorePanel::deviceScale();
     engine::Size window = engine::Runtime::current().director().frameSize();
-    float h = contentSize().height * scaleY();
+    float h = scaledSize(this).height;
     engine::Vec2 target = position();
     setPosition(window.width * 0.5f, window.height * 0.5f - 2.5f * h - 10 * s);
     spinTarget = target;

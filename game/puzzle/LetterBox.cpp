@@ -52,7 +52,7 @@ void LetterBox::stopLineBlinking() {
 
 void LetterBox::wordNotValidForBox() {
     const float s = StorePanel::deviceScale();
-    float rowY = engine::Runtime::current().director().safeArea().size.height * 0.5f + contentSize().height * scaleY();
+    float rowY = engine::Runtime::current().director().safeArea().size.height * 0.5f + scaledSize(this).height;
     float x = positionX();
     runAction(actions::sequence({actions::moveTo(0.2f, {x, rowY + 15 * s}), actions::moveTo(0.2f, {x, rowY}),
                                  actions::delay(0.05f), actions::call([this] { stopLineBlinking(); })}));
@@ -64,5 +64,5 @@ void LetterBox::loadFinalWordFoundActionForBox() {
     // Wholly off the top edge, whatever the box's scale.
     float top = engine::Runtime::current().director().safeArea().size.height;
     runAction(actions::sequence(
-        {actions::delay(1.05f), actions::moveTo(1.0f, {positionX(), top + contentSize().height * scaleY()})}));
+        {actions::delay(1.05f), actions::moveTo(1.0f, {positionX(), top + scaledSize(this).height})}));
 }

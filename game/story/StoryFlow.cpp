@@ -196,7 +196,7 @@ void GlyphtalePanel::staticImpressionButtonCallBack(engine::MenuItem*) {
     if (pageSprite) pageSprite->setName(oldPageName);
     if (engine::Node* old = childByName(oldPageName)) {
         engine::log("Old bg child is got");
-        const float away = -(old->contentSize().width * 0.5f * old->scaleX());
+        const float away = -(scaledSize(old).width * 0.5f);
         old->runAction(actions::sequence({actions::easeSineOut(actions::moveTo(0.4f, {away, old->positionY()})),
                                           actions::delay(0.05f), actions::removeSelf()}));
     }
