@@ -4,17 +4,21 @@
 // copied from a prepared picture at its final pixel size and colour, kept for the next frames,
 // and blended onto the frame several pixels at a time; turned and sheared drawings (and those
 // that cannot have a copy) are sampled from the picture itself, span by span of each row, with
-// the same nearest pixel and the same colour arithmetic.
+// the same nearest pixel and the same colour arithmetic. A large frame is carried out in bands
+// of rows on a few threads at once; each pixel goes through the same drawings in the same
+// order whichever thread has its band, so the frame comes out the same.
 #include "engine/render/SoftwareRenderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/BandWorkers.h"
 
 namespace engine {
 
@@ -31,6 +35,11 @@ constexpr std::size_t cachedFrames = 4;
 constexpr std::size_t maxPreparedPerPicture = 8;
 // Axis terms this small count as none: such a drawing is upright.
 constexpr float uprightTolerance = 1e-4f;
+// Frames of at least this many pixels are drawn on a few threads at once; smaller ones (labels,
+// small render targets) gain too little to wake them.
+constexpr long long bandedFramePixels = 256LL * 256;
+// Threads that draw a large frame, the calling one included, at most.
+constexpr unsigned maxDrawingThreads = 4;
 // Only an opaque drawing at least this fraction of the frame is looked at for the drawings it
 // hides, as each look goes through every drawing before it.
 constexpr long long coverFraction = 16;
@@ -206,12 +215,14 @@ void fillRow(std::uint8_t* row, int pixels, unsigned keep, const std::uint8_t so
     }
 }
 
-// Every pixel of a row set to one premultiplied colour.
+// Every pixel of a row set to one premultiplied colour, four pixels a store.
 void setRow(std::uint8_t* row, int pixels, const std::uint8_t colour[4]) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, colour, sizeof word);
-    auto* words = reinterpret_cast<std::uint32_t*>(row);
-    std::fill(words, words + pixels, word);
+    Lanes8 four;
+    for (int i = 0; i < 16; ++i) four[i] = colour[i & 3];
+    const int bytes = pixels * 4;
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16) std::memcpy(row + i, &four, sizeof four);
+    for (; i < bytes; i += 4) std::memcpy(row + i, colour, 4);
 }
 
 // A stretch of one row of a prepared copy whose pixels are all opaque, all transparent, or
@@ -386,6 +397,8 @@ struct SoftwareRenderer::State {
     unsigned long frame = 0;
     // Effective clips in frame pixels, each the intersection with the one below.
     std::vector<PixelBox> clips;
+    // The helpers that carry out bands of the frame beside the calling thread; none draws alone.
+    std::unique_ptr<BandWorkers> workers;
 
     PixelBox bounds() const { return clips.empty() ? PixelBox{0, 0, width, height} : clips.back(); }
     bool clippedOut() const { return bounds().empty(); }
@@ -521,39 +534,56 @@ struct SoftwareRenderer::State {
 
     // --- carrying them out ---
 
+    // Rows a band of the frame holds: each band is carried out on its own, on one of the
+    // drawing threads, every drawing in turn over the band's rows.
+    static constexpr int bandRows = 32;
+
     void carryOut() {
-        for (const Drawing& d : drawings) {
-            switch (d.kind) {
-                case Drawing::Kind::Set:
-                    for (int y = d.area.top; y < d.area.bottom; ++y)
-                        setRow(row(y, d.area.left), d.area.right - d.area.left, d.colour);
-                    break;
-                case Drawing::Kind::Fill:
-                    for (int y = d.area.top; y < d.area.bottom; ++y)
-                        fillRow(row(y, d.area.left), d.area.right - d.area.left, 255u - d.colour[3], d.colour);
-                    break;
-                case Drawing::Kind::Copy:
-                    copy(d);
-                    break;
-                case Drawing::Kind::Sampled:
-                    sample(d);
-                    break;
-                case Drawing::Kind::SampledFill:
-                    sampleFill(d);
-                    break;
-            }
+        const int bands = (height + bandRows - 1) / bandRows;
+        if (workers && bands > 1) {
+            workers->run(bands,
+                         [this](int band) { carryOutRows(band * bandRows, std::min(height, (band + 1) * bandRows)); });
+        } else {
+            carryOutRows(0, height);
         }
         drawingsCarriedOut = drawings.size();
         drawings.clear();
     }
 
-    void copy(const Drawing& d) {
+    // The frame's drawings over the rows [top, bottom) only.
+    void carryOutRows(int top, int bottom) {
+        for (const Drawing& d : drawings) {
+            const int first = std::max(top, d.area.top), last = std::min(bottom, d.area.bottom);
+            if (first >= last) continue;
+            switch (d.kind) {
+                case Drawing::Kind::Set:
+                    for (int y = first; y < last; ++y)
+                        setRow(row(y, d.area.left), d.area.right - d.area.left, d.colour);
+                    break;
+                case Drawing::Kind::Fill:
+                    for (int y = first; y < last; ++y)
+                        fillRow(row(y, d.area.left), d.area.right - d.area.left, 255u - d.colour[3], d.colour);
+                    break;
+                case Drawing::Kind::Copy:
+                    copy(d, first, last);
+                    break;
+                case Drawing::Kind::Sampled:
+                    sample(d, first, last);
+                    break;
+                case Drawing::Kind::SampledFill:
+                    sampleFill(d, first, last);
+                    break;
+            }
+        }
+    }
+
+    void copy(const Drawing& d, int top, int bottom) {
         const Prepared& copy = *d.copy;
         const PixelBox& area = d.area;
         const SourceRect& source = copy.key.source;
         // The copy's columns that land inside the area.
         const int left = area.left - d.copyLeft, right = area.right - d.copyLeft;
-        for (int y = area.top; y < area.bottom; ++y) {
+        for (int y = top; y < bottom; ++y) {
             const auto line = static_cast<std::size_t>(y - d.copyTop);
             // Opaque pixels come from the picture itself when it is drawn as it is.
             const std::uint8_t* from = copy.asItIs
@@ -579,8 +609,8 @@ struct SoftwareRenderer::State {
     }
 
     // A picture sampled at the nearest pixel to each frame pixel's centre, coloured and
-    // blended pixel by pixel.
-    void sample(const Drawing& d) {
+    // blended pixel by pixel, over the rows [top, bottom) of its area.
+    void sample(const Drawing& d, int top, int bottom) {
         const Image& image = *d.image;
         const Mapping& m = d.mapping;
         // The picture's pixels the rectangle reaches.
@@ -596,7 +626,7 @@ struct SoftwareRenderer::State {
         const std::uint8_t* source = image.pixels.data();
         const auto stride = static_cast<std::size_t>(image.width) * 4;
         const bool plain = d.colouring.plain();
-        for (int y = d.area.top; y < d.area.bottom; ++y) {
+        for (int y = top; y < bottom; ++y) {
             int first = 0, last = 0;
             if (!m.span(y, d.area.left, d.area.right, first, last)) continue;
             const double centreX = first + 0.5, centreY = y + 0.5;
@@ -658,9 +688,9 @@ struct SoftwareRenderer::State {
         }
     }
 
-    // A turned or sheared rectangle of one colour.
-    void sampleFill(const Drawing& d) {
-        for (int y = d.area.top; y < d.area.bottom; ++y) {
+    // A turned or sheared rectangle of one colour, over the rows [top, bottom) of its area.
+    void sampleFill(const Drawing& d, int top, int bottom) {
+        for (int y = top; y < bottom; ++y) {
             int first = 0, last = 0;
             if (!d.mapping.span(y, d.area.left, d.area.right, first, last)) continue;
             if (d.colour[3] == 255) {
@@ -755,7 +785,16 @@ SoftwareRenderer::SoftwareRenderer(int width, int height) : state_(std::make_uni
     state_->height = height;
     width_ = width;
     height_ = height;
+    if (static_cast<long long>(width) * height >= bandedFramePixels)
+        setDrawingThreads(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, maxDrawingThreads)));
 }
+
+void SoftwareRenderer::setDrawingThreads(int threads) {
+    state_->workers.reset();
+    if (threads > 1) state_->workers = std::make_unique<BandWorkers>(threads - 1);
+}
+
+int SoftwareRenderer::drawingThreads() const { return 1 + (state_->workers ? state_->workers->helpers() : 0); }
 
 SoftwareRenderer::~SoftwareRenderer() = default;
 
