@@ -24,6 +24,10 @@ constexpr int storyLevels = 2;
 
 std::string picture(const std::string& file) { return folders::glyphtaleImagesPath + file; }
 
+const std::string dayGlowPicture = picture("complete-glow.png");
+const std::string daySignPicture = picture("btn-complete.png");
+const std::string continuePicture = picture("Button/btn-continue.png");
+
 float scaleOf(const GameApplication* app) { return app ? app->deviceScale : 1.0f; }
 
 engine::Label* boldBlackLabel(const std::string& text, float size) {
@@ -101,6 +105,8 @@ void GlyphtalePanel::finalWordFound() {
     scheduleOnce([this](float interval) { loadGameWin(interval); }, secondsBeforeLevelWon, "loadGameWin");
 }
 
+std::vector<std::string> GlyphtalePanel::winPictures() { return {dayGlowPicture, daySignPicture, continuePicture}; }
+
 void GlyphtalePanel::loadDayCompletedSprite() {
     int wins = storedCounters::saturatingAdd(getContinuousWinNo(), 1);
     setContinuousWinNo(wins);
@@ -117,14 +123,14 @@ void GlyphtalePanel::loadDayCompletedSprite() {
 
     const float s = scaleOf(application);
     const float w = visibleSize.width, h = visibleSize.height;
-    engine::Sprite* glow = engine::Sprite::create(picture("complete-glow.png"));
+    engine::Sprite* glow = engine::Sprite::create(dayGlowPicture);
     glow->setScale(s);
     glow->setPosition(w * 0.5f, h * 0.75f + s * 30);
     addChild(glow, 4);
     glow->runAction(actions::repeatForever(actions::sequence(
         {actions::fadeTo(0, 75), actions::delay(0.15f), actions::fadeTo(0, 255), actions::delay(0.15f)})));
 
-    engine::Sprite* sign = engine::Sprite::create(picture("btn-complete.png"));
+    engine::Sprite* sign = engine::Sprite::create(daySignPicture);
     sign->setScale(s);
     sign->setPosition(w * 0.5f, h * 0.75f);
     addChild(sign, 4);
@@ -135,7 +141,7 @@ void GlyphtalePanel::loadDayCompletedSprite() {
 
 void GlyphtalePanel::loadContinueButton() {
     const float s = scaleOf(application);
-    engine::MenuItem* button = createButton(picture("Button/btn-continue.png"));
+    engine::MenuItem* button = createButton(continuePicture);
     button->setScale(s);
     button->setTag(1);
     button->setCallback([this](engine::MenuItem* sender) { staticContinueButtonCallBack(sender); });
