@@ -33,6 +33,14 @@ constexpr float maxCoordinate = 4'194'304.0f;
 constexpr std::size_t cachedFrames = 4;
 // Prepared pictures kept per picture (a fade or a pulse makes a new one every frame).
 constexpr std::size_t maxPreparedPerPicture = 8;
+// A picture changed again within this many frames of its last change is sampled, not copied,
+// until it has stayed the same as long (text typing out: a copy would be thrown away a few
+// frames later).
+constexpr unsigned long remadeWithinFrames = 10;
+// A picture that wants this many more copies without a pause of `settleFrames` frames
+// between them is sampled from then on until it has such a pause.
+constexpr unsigned newCopiesBeforeSettling = 3;
+constexpr unsigned long settleFrames = 30;
 // Axis terms this small count as none: such a drawing is upright.
 constexpr float uprightTolerance = 1e-4f;
 // Frames of at least this many pixels are drawn on a few threads at once; smaller ones (labels,
@@ -124,9 +132,12 @@ struct PreparedKey {
     }
 };
 
+// Rows of a prepared copy made at once by one drawing thread.
+constexpr int preparedBandRows = 64;
+
 // The source rectangle scaled to the key's size with the nearest pixel, mirrored, coloured as
-// the key says, premultiplied as the frame is.
-std::vector<std::uint8_t> preparePixels(const Image& image, const PreparedKey& key) {
+// the key says, premultiplied as the frame is; a large one band by band on `workers`.
+std::vector<std::uint8_t> preparePixels(const Image& image, const PreparedKey& key, BandWorkers* workers) {
     const int w = key.width, h = key.height;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
     std::vector<int> columns(static_cast<std::size_t>(w));
@@ -136,20 +147,29 @@ std::vector<std::uint8_t> preparePixels(const Image& image, const PreparedKey& k
     }
     const Colouring colouring{key.tint, key.opacity, key.program == DrawProgram::GreyScale};
     const bool plain = colouring.plain();
-    std::uint8_t* to = out.data();
-    for (int j = 0; j < h; ++j) {
-        int step = static_cast<int>((2LL * j + 1) * key.source.h / (2LL * h));
-        int row = key.source.y + (key.mirrorY ? key.source.h - 1 - step : step);
-        const std::uint8_t* from = image.at(0, row);
-        for (int column : columns) {
-            const std::uint8_t* p = from + static_cast<std::size_t>(column) * 4;
-            if (plain) {
-                Colouring::premultiply(p, to);
-            } else {
-                colouring.apply(p, to);
+    auto rows = [&](int first, int last) {
+        std::uint8_t* to = out.data() + static_cast<std::size_t>(first) * w * 4;
+        for (int j = first; j < last; ++j) {
+            int step = static_cast<int>((2LL * j + 1) * key.source.h / (2LL * h));
+            int row = key.source.y + (key.mirrorY ? key.source.h - 1 - step : step);
+            const std::uint8_t* from = image.at(0, row);
+            for (int column : columns) {
+                const std::uint8_t* p = from + static_cast<std::size_t>(column) * 4;
+                if (plain) {
+                    Colouring::premultiply(p, to);
+                } else {
+                    colouring.apply(p, to);
+                }
+                to += 4;
             }
-            to += 4;
         }
+    };
+    const int bands = (h + preparedBandRows - 1) / preparedBandRows;
+    if (workers && bands > 1) {
+        workers->run(bands,
+                     [&](int band) { rows(band * preparedBandRows, std::min(h, (band + 1) * preparedBandRows)); });
+    } else {
+        rows(0, h);
     }
     return out;
 }
@@ -285,11 +305,11 @@ void findRuns(Prepared& copy, RowAt rowAt) {
 
 // The copy of a drawing of `image`: prepared whole, or for a picture drawn as it is, only
 // its mixed runs.
-std::shared_ptr<Prepared> makeCopy(const Image& image, const PreparedKey& key) {
+std::shared_ptr<Prepared> makeCopy(const Image& image, const PreparedKey& key, BandWorkers* workers) {
     auto copy = std::make_shared<Prepared>();
     copy->key = key;
     if (!drawnAsItIs(key)) {
-        copy->pixels = preparePixels(image, key);
+        copy->pixels = preparePixels(image, key, workers);
         const auto stride = static_cast<std::size_t>(key.width) * 4;
         findRuns(*copy, [&](int y) { return copy->pixels.data() + static_cast<std::size_t>(y) * stride; });
         return copy;
@@ -386,6 +406,14 @@ struct SoftwareRenderer::State {
         std::vector<std::pair<PreparedKey, unsigned long>> wanted;
         std::size_t bytes = 0;
         unsigned long lastUsed = 0;
+        // The frame the picture last changed in, and whether it changed within
+        // `remadeWithinFrames` before that too (text typing out, remade every few frames).
+        unsigned long changedAt = 0;
+        bool remadeOften = false;
+        // Copies wanted beside the first ones, without a pause of `settleFrames`, and the
+        // frame of the last.
+        unsigned newCopies = 0;
+        unsigned long lastNewCopy = 0;
     };
 
     int width = 0, height = 0;
@@ -429,19 +457,23 @@ struct SoftwareRenderer::State {
         Upload& upload = uploads[&image];
         if (upload.revision != image.revision) {
             destroy(upload);
+            upload.remadeOften = upload.revision != 0 && frame - upload.changedAt <= remadeWithinFrames;
             upload.revision = image.revision;
+            upload.changedAt = frame;
         }
         upload.lastUsed = frame;
         return upload;
     }
 
     // A prepared copy, or null when the picture is better sampled directly, as making copies
-    // that do not last costs more: when it already has copies and this key was not asked for
+    // that do not last costs more: while it changes every few frames (its copy would not last),
+    // when it already has copies and this key was not asked for
     // in the frame before (a picture that grows, shrinks or fades from frame to frame), or when
     // this frame already used every copy it may keep (particles of one picture in many sizes
     // and colours).
     std::shared_ptr<const Prepared> prepared(const Image& image, const PreparedKey& key) {
         Upload& upload = entry(image);
+        if (upload.remadeOften && frame - upload.changedAt <= remadeWithinFrames) return nullptr;
         for (const auto& p : upload.prepared) {
             if (p->key == key) {
                 p->lastUsed = frame;
@@ -459,6 +491,11 @@ struct SoftwareRenderer::State {
                 upload.wanted.emplace_back(key, frame);
             }
             if (!lasting) return nullptr;
+            // A picture that needs copies in new sizes or colours again and again (one that
+            // grows or shrinks slowly) is sampled once it has had a few, until it settles.
+            if (frame - upload.lastNewCopy > settleFrames) upload.newCopies = 0;
+            upload.lastNewCopy = frame;
+            if (++upload.newCopies > newCopiesBeforeSettling) return nullptr;
         }
         if (upload.prepared.size() >= maxPreparedPerPicture) {
             auto oldest = std::min_element(upload.prepared.begin(), upload.prepared.end(),
@@ -466,7 +503,7 @@ struct SoftwareRenderer::State {
             if ((*oldest)->lastUsed == frame) return nullptr;
             destroyPrepared(upload, static_cast<std::size_t>(oldest - upload.prepared.begin()));
         }
-        std::shared_ptr<Prepared> copy = makeCopy(image, key);
+        std::shared_ptr<Prepared> copy = makeCopy(image, key, workers.get());
         copy->lastUsed = frame;
         upload.bytes += copy->bytes();
         cachedBytes += copy->bytes();
@@ -483,7 +520,8 @@ struct SoftwareRenderer::State {
             Upload& upload = it->second;
             for (std::size_t i = upload.prepared.size(); i-- > 0;)
                 if (stale(upload.prepared[i]->lastUsed)) destroyPrepared(upload, i);
-            if (stale(upload.lastUsed) || upload.prepared.empty()) {
+            // One remade often is remembered without copies, to go on being sampled.
+            if (stale(upload.lastUsed) || (upload.prepared.empty() && !upload.remadeOften)) {
                 destroy(upload);
                 it = uploads.erase(it);
             } else {

@@ -369,6 +369,54 @@ TEST_F(RendererTest, UploadsAreKeptUntilThePictureChangesAndDroppedWhenNoLongerD
     EXPECT_TRUE(colorNear(worldPixel(renderer.readPixels(), {2, 2}), blue));
 }
 
+TEST_F(RendererTest, PicturesThatKeepChangingAreDrawnRightWithoutACopyEachTime) {
+    // Text typing out is remade every few frames, a card that slowly grows needs a new size
+    // every frame or two: each frame shows the picture as it stands, and neither is copied
+    // again and again; once it settles it has its copy.
+    SoftwareRenderer renderer(40, 40);
+    const Color4 shades[] = {red, green, blue, white};
+    Image typing = filledImage(4, 4, red);
+    for (int frame = 0; frame < 24; ++frame) {
+        const Color4 shade = shades[(frame / 3) % 4];
+        if (frame % 3 == 0) {
+            const Image next = filledImage(4, 4, shade);
+            typing.pixels = next.pixels;
+            typing.markChanged();
+        }
+        renderer.beginFrame(black);
+        // Scaled, so that a copy would be a prepared one.
+        renderer.drawImage(typing, Rect{0, 0, 4, 4}, Rect{2, 2, 9, 9}, Transform::identity(), colors::white, 255, false,
+                           DrawProgram::Normal);
+        renderer.endFrame();
+        ASSERT_TRUE(colorNear(worldPixel(renderer.readPixels(), {6, 6}), shade)) << "frame " << frame;
+        if (frame >= 6) EXPECT_EQ(renderer.cachedBytes(), 0u) << "copied while it changes, frame " << frame;
+    }
+    for (int frame = 0; frame < 12; ++frame) {
+        renderer.beginFrame(black);
+        renderer.drawImage(typing, Rect{0, 0, 4, 4}, Rect{2, 2, 9, 9}, Transform::identity(), colors::white, 255, false,
+                           DrawProgram::Normal);
+        renderer.endFrame();
+    }
+    EXPECT_GT(renderer.cachedBytes(), 0u) << "settled, it has its copy";
+
+    // Growing by a pixel every other frame.
+    SoftwareRenderer growing(40, 40);
+    const Image card = filledImage(4, 4, green);
+    std::size_t copiesMadeLate = 0, lastBytes = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        const float side = 10.0f + static_cast<float>(frame / 2);
+        growing.beginFrame(black);
+        growing.drawImage(card, Rect{0, 0, 4, 4}, Rect{0, 0, side, side}, Transform::identity(), colors::white, 255,
+                          false, DrawProgram::Normal);
+        growing.endFrame();
+        ASSERT_TRUE(colorNear(worldPixel(growing.readPixels(), {side - 1, side - 1}), green)) << "frame " << frame;
+        ASSERT_TRUE(colorNear(worldPixel(growing.readPixels(), {side + 1, side + 1}), black)) << "frame " << frame;
+        if (frame >= 20 && growing.cachedBytes() > lastBytes) ++copiesMadeLate;
+        lastBytes = growing.cachedBytes();
+    }
+    EXPECT_EQ(copiesMadeLate, 0u) << "copies went on being made for every new size";
+}
+
 TEST_F(RendererTest, OnePictureInMoreColoursThanCopiesKeptShowsEveryColour) {
     // As particles are: one picture, a different tint in every drawing of a frame.
     SoftwareRenderer renderer(64, 8);
