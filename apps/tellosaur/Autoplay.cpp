@@ -13,6 +13,7 @@
 #include <set>
 
 #include "apps/tellosaur/AutoplayDriver.h"
+#include "apps/tellosaur/SceneSheet.h"
 #include "apps/tellosaur/SoakDetours.h"
 #include "engine/render/Screenshot.h"
 #include "engine/runtime/Director.h"
@@ -24,6 +25,7 @@
 #include "game/menus/LevelContainer.h"
 #include "game/puzzle/Letter.h"
 #include "game/puzzle/PanelView.h"
+#include "game/story/SceneTable.h"
 
 namespace runner {
 
@@ -61,7 +63,7 @@ public:
             if (!playScreen()) break;
         }
         if (report.failure.empty() && current_) play_.fail("the last level was left unfinished");
-        printSummary(out_, report, settings_.levels, settings_.soak, settings_.shotsDir);
+        printSummary(out_, report, settings_.levels, settings_.soak, settings_.shotsDir, settings_.scenesDir);
         return report;
     }
 
@@ -70,14 +72,20 @@ private:
 
     void shot(const std::string& name) {
         if (!shooting() || !shotNames_.insert(name).second) return;
-        std::error_code error;
-        std::filesystem::create_directories(settings_.shotsDir, error);
-        engine::Director& director = play_.runtime().director();
-        engine::Size size = settings_.shotSize.width > 0 ? settings_.shotSize : director.frameSize();
-        engine::Image image = engine::renderScene(director, size);
         std::string file = name + ".png";
-        if (!image.empty() && engine::savePng(image, (std::filesystem::path(settings_.shotsDir) / file).string()))
-            play_.report().screenshots.push_back(file);
+        if (save(screen(), settings_.shotsDir, file)) play_.report().screenshots.push_back(file);
+    }
+
+    // The screen as drawn now, at the screenshots' size.
+    engine::Image screen() {
+        engine::Director& director = play_.runtime().director();
+        return engine::renderScene(director, settings_.shotSize.width > 0 ? settings_.shotSize : director.frameSize());
+    }
+
+    static bool save(const engine::Image& image, const std::string& dir, const std::string& file) {
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        return !image.empty() && engine::savePng(image, (std::filesystem::path(dir) / file).string());
     }
 
     // The level being played; none between levels.
@@ -96,6 +104,14 @@ private:
         return play_.headless().find(selector);
     }
 
+    // The day-completed sign that ends a won level's scene.
+    bool daySignShown() {
+        engine::NodeSelector selector;
+        selector.image = folders::glyphtaleImagesPath + "btn-complete.png";
+        selector.shownOnly = true;
+        return play_.headless().find(selector) != nullptr;
+    }
+
     // The level is laid out, waits for taps, and has not been played by this run yet.
     bool levelReady(const PanelView& panel) const {
         if (played_ == panel && playedLevel_ == panel.levelIndex() && playedStep_ == panel.storyStep()) return false;
@@ -110,12 +126,39 @@ private:
         const PanelView panel = PanelView::running();
         if (!panel.exists()) return play_.frame();
         if (onScreen(panel.storyContinueButton())) return turnStoryPage(panel);
+        if (sceneDue(panel)) return filmScene(panel);
         if (engine::Node* button = continueButton()) return continueAfterWin(panel, button);
         if (levelReady(panel)) return playLevel(panel);
         return play_.frame();
     }
 
     // --- the screens ---
+
+    // A level of normal play has just been won and its story scene starts: one to film.
+    bool sceneDue(const PanelView& panel) const {
+        return !settings_.scenesDir.empty() && panel.isWon() && !panel.playsOpeningStory() && !(filmed_ == panel) &&
+               !sceneForLevel(panel.levelIndex()).loaders.empty();
+    }
+
+    // The scene as it plays, a moment every half second from the win until the day-completed
+    // sign ends it, and a last one a second after the continue button has come: one sheet.
+    bool filmScene(const PanelView& panel) {
+        filmed_ = panel;
+        const int levelIndex = panel.levelIndex();
+        SceneSheet sheet;
+        for (int frame = 1; !daySignShown(); ++frame) {
+            if (!play_.frame()) return false;
+            if (!panel.exists()) return true;
+            if (frame % 30 == 0 && !daySignShown()) sheet.add(screen());
+        }
+        if (!play_.waitUntil("the continue button", [&] { return !panel.exists() || continueButton(); })) return false;
+        if (!play_.frames(60)) return false;
+        if (!panel.exists()) return true;
+        sheet.add(screen());
+        const std::string file = numbered("scene-%03d.png", levelIndex);
+        if (save(sheet.compose(), settings_.scenesDir, file)) play_.report().sceneSheets.push_back(file);
+        return true;
+    }
 
     bool leaveHome(GTHome& home) {
         shot("home");
@@ -386,6 +429,8 @@ private:
     int playedStep_ = -1;
     bool tourDue_ = false;
     std::set<std::string> shotNames_;
+    // The panel whose scene was filmed last (a panel plays one level).
+    PanelView filmed_;
 };
 
 }  // namespace

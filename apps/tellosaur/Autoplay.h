@@ -28,6 +28,9 @@ struct AutoplaySettings {
     std::string shotsDir;
     // Zero: the frame size.
     engine::Size shotSize{0, 0};
+    // Where each story scene played is saved as a sheet of its moments ("scene-NNN.png", at
+    // the screenshots' size); empty: none.
+    std::string scenesDir;
     // A restless player besides the play (a soak): stray taps on empty screen, tiles tapped into
     // the row and back out, taps while a word is judged, bombs, the pause panel opened and
     // closed, the back key's quit panel opened and closed, the game sent to the background and

@@ -52,7 +52,7 @@ void printLevel(std::ostream& out, const PlayedLevel& level) {
 }
 
 void printSummary(std::ostream& out, const AutoplayReport& report, int levelsAsked, bool soak,
-                  const std::string& shotsDir) {
+                  const std::string& shotsDir, const std::string& scenesDir) {
     if (!report.failure.empty()) out << "autoplay: " << report.failure << std::endl;
     char line[256];
     std::snprintf(line, sizeof line,
@@ -72,6 +72,8 @@ void printSummary(std::ostream& out, const AutoplayReport& report, int levelsAsk
     }
     if (!report.screenshots.empty())
         out << "autoplay: " << report.screenshots.size() << " screenshots in " << shotsDir << std::endl;
+    if (!report.sceneSheets.empty())
+        out << "autoplay: " << report.sceneSheets.size() << " story scenes in " << scenesDir << std::endl;
 }
 
 }  // namespace runner

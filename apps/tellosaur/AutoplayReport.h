@@ -27,6 +27,8 @@ struct AutoplayReport {
     std::vector<PlayedLevel> levels;
     // File names, in the order taken.
     std::vector<std::string> screenshots;
+    // The story scenes' sheets, file names in the order played.
+    std::vector<std::string> sceneSheets;
     long frames = 0;
     double meanFrameMs = 0;
     double worstFrameMs = 0;
@@ -46,8 +48,8 @@ private:
 // One line for a level won: its words, aids, detours, the coins shown and the resident size.
 void printLevel(std::ostream& out, const PlayedLevel& level);
 // Why the run stopped (when it did), the summary with the frame times and the resident size,
-// a soak's detour counts, and where the screenshots went.
+// a soak's detour counts, and where the screenshots and the scenes' sheets went.
 void printSummary(std::ostream& out, const AutoplayReport& report, int levelsAsked, bool soak,
-                  const std::string& shotsDir);
+                  const std::string& shotsDir, const std::string& scenesDir);
 
 }  // namespace runner

@@ -53,6 +53,9 @@ const char* usageText() {
            "  --shot-size WxH       the screenshots' size (default the window's)\n"
            "  --mark-first-frame    prints \"first frame drawn\" on standard error once the first frame\n"
            "                        is drawn (headless, it is drawn for this at the window's size)\n"
+           "  --scenes DIR          autoplay saves each story scene it plays as one sheet of moments,\n"
+           "                        scene-NNN.png: every half second from the win until the day-completed\n"
+           "                        sign, then a second after the continue button (at the screenshots' size)\n"
            "  --help                this text\n"
            "script commands (\"#\" starts a comment):\n"
            "  wait S · frames N · tap X Y · press X Y · move X Y · release X Y\n"
@@ -126,6 +129,9 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         } else if (arg == "--shots") {
             if (!value(text)) return std::nullopt;
             options.shots = text;
+        } else if (arg == "--scenes") {
+            if (!value(text)) return std::nullopt;
+            options.scenes = text;
         } else if (arg == "--assets" || arg == "--data" || arg == "--host" || arg == "--host-log" ||
                    arg == "--deploy" || arg == "--script") {
             if (!value(text)) return std::nullopt;
@@ -145,8 +151,9 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         error = "the safe area leaves nothing of the window";
         return std::nullopt;
     }
-    if ((!options.shots.empty() || options.shotSize.width > 0 || options.soak) && options.autoplay == 0) {
-        error = "--shots, --shot-size and --soak go with --autoplay";
+    if ((!options.shots.empty() || !options.scenes.empty() || options.shotSize.width > 0 || options.soak) &&
+        options.autoplay == 0) {
+        error = "--shots, --scenes, --shot-size and --soak go with --autoplay";
         return std::nullopt;
     }
     return options;

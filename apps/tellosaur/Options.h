@@ -27,6 +27,8 @@ struct Options {
     bool soak = false;
     // Where autoplay saves a screenshot of every screen it passes through; empty: none.
     std::string shots;
+    // Where autoplay saves each story scene it plays as a sheet of its moments; empty: none.
+    std::string scenes;
     // The screenshots' size; zero: the window's.
     engine::Size shotSize{0, 0};
     // Prints "first frame drawn" on standard error once the first frame is drawn (headless, the

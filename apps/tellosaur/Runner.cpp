@@ -330,6 +330,7 @@ int run(const Options& options, const std::function<void(engine::WindowPresenter
         play.seed = options.seed.value_or(1);
         play.shotsDir = options.shots;
         play.shotSize = options.shotSize;
+        play.scenesDir = options.scenes;
         play.soak = options.soak;
         AutoplayHooks hooks{[&hostRef] { hostRef.tick(); }, [&hostRef] { return hostRef.isAdShowing(); }};
         if (!autoplay(runtime, play, hooks, std::cout).failure.empty()) {

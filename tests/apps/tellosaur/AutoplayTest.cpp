@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "apps/tellosaur/Runner.h"
+#include "apps/tellosaur/SceneSheet.h"
 #include "engine/services/Image.h"
 #include "support/TemporaryFolder.h"
 
@@ -117,6 +118,54 @@ TEST_F(Autoplay, AFreshStartPlaysTheOpeningStoryThenWinsEveryLevel) {
         ASSERT_TRUE(size) << name;
         EXPECT_EQ(*size, (engine::Size{144, 256})) << name;
     }
+}
+
+// Each story scene played is one sheet of moments at the screenshots' size, six a row; a level
+// without a scene (6) has none.
+TEST_F(Autoplay, SavesEveryStorySceneItPlaysAsASheetOfItsMoments) {
+    options.scenes = (root / "scenes").string();
+    options.shotSize = {72, 128};
+    ASSERT_EQ(play(4), 0) << ::testing::PrintToString(lines);
+    EXPECT_EQ(linesStarting("3 story scenes in " + options.scenes).size(), 1u) << ::testing::PrintToString(lines);
+    std::set<std::string> sheets;
+    for (const auto& entry : fs::directory_iterator(root / "scenes")) sheets.insert(entry.path().filename().string());
+    EXPECT_EQ(sheets, (std::set<std::string>{"scene-003.png", "scene-004.png", "scene-005.png"}));
+    for (const std::string& name : sheets) {
+        std::ifstream in(root / "scenes" / name, std::ios::binary);
+        auto size = engine::readPngSize(
+            std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        ASSERT_TRUE(size) << name;
+        const int gap = SceneSheet::gap, across = static_cast<int>(size->width) - gap,
+                  down = static_cast<int>(size->height) - gap;
+        EXPECT_EQ(across % (72 + gap), 0) << name;
+        EXPECT_EQ(down % (128 + gap), 0) << name;
+        // The stones' scene lasts five seconds: two rows of moments.
+        if (name == "scene-003.png") {
+            EXPECT_EQ(across / (72 + gap), SceneSheet::columns);
+            EXPECT_EQ(down / (128 + gap), 2);
+        }
+    }
+}
+
+TEST(SceneSheetLayout, MomentsGoLeftToRightThenDownOnDarkGrey) {
+    SceneSheet sheet;
+    EXPECT_TRUE(sheet.compose().empty());
+    for (std::uint8_t i = 0; i < 7; ++i) {
+        engine::Image moment;
+        moment.width = 10;
+        moment.height = 20;
+        moment.pixels.assign(10 * 20 * 4, static_cast<std::uint8_t>(100 + i));
+        sheet.add(moment);
+    }
+    const engine::Image composed = sheet.compose();
+    const int gap = SceneSheet::gap;
+    ASSERT_EQ(composed.width, gap + SceneSheet::columns * (10 + gap));
+    ASSERT_EQ(composed.height, gap + 2 * (20 + gap));
+    EXPECT_EQ(composed.at(0, 0)[0], 40) << "the gap";
+    EXPECT_EQ(composed.at(gap, gap)[0], 100) << "the first moment, top left";
+    EXPECT_EQ(composed.at(gap + 5 * (10 + gap) + 9, gap + 19)[0], 105) << "the sixth ends the first row";
+    EXPECT_EQ(composed.at(gap, gap + 20 + gap)[0], 106) << "the seventh starts the second";
+    EXPECT_EQ(composed.at(gap + 10 + gap, gap + 20 + gap)[0], 40) << "nothing after the last";
 }
 
 TEST_F(Autoplay, ALaterRunGoesThroughTheHomeScreensPlayButton) {
@@ -225,20 +274,23 @@ TEST_F(AutoplayThreads, ASoakWithScreenshotsShowsEveryStoryPageDecodedAhead) {
 }
 
 TEST(AutoplayOptions, ParseAndRefuse) {
-    const char* good[] = {"tellosaur", "--autoplay", "12", "--shots", "out", "--shot-size", "360x640", "--soak"};
+    const char* good[] = {"tellosaur",   "--autoplay", "12",     "--shots",  "out",
+                          "--shot-size", "360x640",    "--soak", "--scenes", "scenes"};
     std::string error;
-    auto options = parseOptions(8, good, error);
+    auto options = parseOptions(10, good, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->autoplay, 12);
     EXPECT_TRUE(options->headless) << "autoplay runs headless";
     EXPECT_EQ(options->shots, "out");
     EXPECT_EQ(options->shotSize, (engine::Size{360, 640}));
     EXPECT_TRUE(options->soak);
+    EXPECT_EQ(options->scenes, "scenes");
     const std::vector<std::vector<const char*>> bad = {
         {"tellosaur", "--autoplay", "0"},        {"tellosaur", "--autoplay", "-2"},
         {"tellosaur", "--autoplay", "ten"},      {"tellosaur", "--autoplay"},
         {"tellosaur", "--shots", "out"},         {"tellosaur", "--autoplay", "1", "--shot-size", "10x10"},
         {"tellosaur", "--shot-size", "360x640"}, {"tellosaur", "--soak"},
+        {"tellosaur", "--scenes", "out"},
     };
     for (const auto& argv : bad)
         EXPECT_FALSE(parseOptions(static_cast<int>(argv.size()), argv.data(), error)) << argv[1] << " " << argv.back();

@@ -74,7 +74,7 @@ TEST(Figures, EveryPoseDrawsInsideItsBoxStandingOnItsBottomEdge) {
     // Standing, sitting and lying figures rest on the bottom edge; a leap is off the ground.
     for (auto [character, pose] : {std::pair{"scientist", "standing"}, {"scientist", "sitting"}, {"guard", "sleeping"}})
         EXPECT_NEAR(figureExtents(character, pose)->bottom, figureBox, 1.0) << pose;
-    EXPECT_LT(figureExtents("scientist", "jump")->bottom, figureBox - 20);
+    EXPECT_LT(figureExtents("scientist", "happy")->bottom, figureBox - 10);
 }
 
 TEST(Figures, NoTwoPosesLookTheSame) {

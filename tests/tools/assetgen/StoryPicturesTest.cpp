@@ -1,9 +1,11 @@
 // The pictures that show our characters, drawn from the shipped manifest and art as the pack
-// draws them: each is a composition at the size the game has always read, and a picture of one
-// pose shows the whole figure, its shadow too, on clear surroundings. (The checks every picture
+// draws them: each is a composition at the size the game reads, a picture of one pose shows the
+// whole figure, its shadow too, on clear surroundings, and every cave and camp picture of the
+// story's scenes shows the scientist. (The checks every picture
 // of the pack meets, flat colours, opaque pages and credits, are in PackPicturesTest.cpp.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -13,7 +15,9 @@
 
 #include "tools/assetgen/AssetPack.h"
 #include "tools/assetgen/Compose.h"
+#include "tools/assetgen/Composition.h"
 #include "tools/assetgen/Manifest.h"
+#include "tools/assetgen/figures/Figure.h"
 
 namespace assetgen {
 namespace {
@@ -50,16 +54,19 @@ const Shipped& shipped() {
     return pack;
 }
 
-// Every picture that shows the scientist or the guard, at the size the game has always read.
+// Every picture that shows the scientist or the guard, at the size the game reads: the size it
+// has always read, but for the three poses by the hole in the yard, which reach down to the hole
+// the game lays below them (at 240 high the picture ends above it).
 const std::map<std::string, std::pair<int, int>>& storyPictures() {
     static const std::map<std::string, std::pair<int, int>> pictures = [] {
         std::map<std::string, std::pair<int, int>> p;
         const std::string scenes = "Images/Glyphtale/LVComponents/";
         p[scenes + "Guard/Jongli_guard.png"] = {180, 260};
         p[scenes + "Guard/Jongli_Sleep.png"] = {260, 160};
-        for (const char* pose : {"sitting", "map", "Chloroform", "happy", "Digger", "Apple", "freaking", "cry",
-                                 "test-tube", "jump in hole"})
+        for (const char* pose : {"sitting", "map", "Chloroform", "happy", "Apple", "test-tube", "jump in hole"})
             p[scenes + "Scientist/Scientist_" + pose + ".png"] = {180, 240};
+        for (const char* pose : {"Digger", "freaking", "cry"})
+            p[scenes + "Scientist/Scientist_" + pose + ".png"] = {220, 400};
         p[scenes + "Scientist/Scientist-pour-chloroform.png"] = {720, 1280};
         for (int n = 1; n <= 7; ++n) p[scenes + "Scientist/Artboard " + std::to_string(n) + ".png"] = {720, 1280};
         for (int n = 1; n <= 12; ++n)
@@ -145,6 +152,52 @@ TEST(StoryPictures, APosePictureShowsTheWholeFigureOnClearSurroundings) {
             EXPECT_LT(c.inked, 0.2);
         }
     }
+}
+
+// The scientist drawn by a layer of the composition (or of one it uses), in a pose he has: its
+// pose, or empty when he is not drawn (absent, or at opacity 0).
+std::string scientistPose(const std::vector<Layer>& layers, const std::string& file, const Variables& variables) {
+    for (const Layer& layer : layers) {
+        if (layer.option("opacity") == "0") continue;
+        if (layer.kind == "figure" && layer.args.size() == 2 && layer.args[0] == "scientist") return layer.args[1];
+        std::string pose = scientistPose(layer.children, file, variables);
+        if (pose.empty() && layer.kind == "use" && !layer.args.empty()) {
+            std::string error;
+            Variables given = variables;
+            for (const auto& [name, value] : layer.options)
+                if (!value.empty()) given[name] = value;
+            Composition used =
+                parseComposition(readText(std::string(TELLO_ART_DIR) + "/" + layer.args[0]), given, layer.args[0]);
+            pose = scientistPose(used.layers, layer.args[0], given);
+        }
+        if (!pose.empty()) return pose;
+    }
+    return {};
+}
+
+// The cave and camp pictures are the whole scene at their moments of the story (the game adds
+// only falling items, the tunnel and speech over them): each shows the scientist, in a pose of
+// his, at the moment it stands for; the cave's back layer alone shows no one.
+TEST(StoryPictures, EveryCaveAndCampPictureShowsTheScientist) {
+    const std::string cave = "Images/Glyphtale/LVComponents/Scientist/Word-Game_Deepdelve_minning";
+    const auto poses = figurePoses("scientist");
+    int pictures = 0;
+    for (const auto& asset : shipped().manifest.assets) {
+        const auto* art = std::get_if<ArtAsset>(&asset);
+        if (!art || art->path.rfind(cave, 0) != 0 || art->path == cave + " bg.png") continue;
+        SCOPED_TRACE(art->path);
+        ++pictures;
+        Composition composition = parseComposition(readText(std::string(TELLO_ART_DIR) + "/" + art->composition),
+                                                   withSize(*art), art->composition);
+        ASSERT_TRUE(composition.ok()) << composition.errors.front();
+        const std::string pose = scientistPose(composition.layers, art->composition, withSize(*art));
+        EXPECT_FALSE(pose.empty()) << "no scientist";
+        if (!pose.empty()) {
+            EXPECT_NE(std::find(poses.begin(), poses.end(), pose), poses.end()) << pose;
+        }
+    }
+    // fill 0 to 28, fill 1 1 and 1 2, and the banana
+    EXPECT_EQ(pictures, 32);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void drawMap(const Pen& pen) {
     }
 }
 
-// The pen("ice") bottle: brown pen("glass"), a pen("sand"), a white label with a blue drop.
+// The chloroform bottle: brown glass, a sand cork, a white label with a drop of the mint liquid.
 void drawBottle(const Pen& pen) {
     cairo_t* cr = pen.cr;
     roundedBox(cr, -17, -118, 34, 26, 6);
@@ -95,7 +95,7 @@ void drawBottle(const Pen& pen) {
     cairo_curve_to(cr, -8, 24, -16, 20, -16, 10);
     cairo_curve_to(cr, -16, 4, -8, -6, 0, -18);
     cairo_close_path(cr);
-    setColour(cr, shade(pen("ice"), 0.8));
+    setColour(cr, shade(pen("mint"), 0.8));
     cairo_fill(cr);
     highlight(pen, -32, -40, -32, 40, 9);
 }
@@ -118,25 +118,27 @@ void drawCloth(const Pen& pen) {
     line(pen, 5);
 }
 
-// The stream out of a tilted bottle's mouth, falling to the ground with a splash.
+// The stream out of a tilted bottle's mouth, widening as it falls into a puddle on the ground,
+// with drops splashing up.
 void drawStream(const Pen& pen, Point mouth, double groundY) {
     cairo_t* cr = pen.cr;
     const double fall = groundY - mouth.y;
     if (fall <= 20) return;
-    cairo_move_to(cr, mouth.x - 9, mouth.y);
-    cairo_curve_to(cr, mouth.x - 22, mouth.y + fall * 0.3, mouth.x - 6, mouth.y + fall * 0.7, mouth.x - 10,
-                   groundY - 18);
-    cairo_line_to(cr, mouth.x + 12, groundY - 18);
-    cairo_curve_to(cr, mouth.x + 8, mouth.y + fall * 0.7, mouth.x + 14, mouth.y + fall * 0.3, mouth.x + 9, mouth.y);
+    ellipse(cr, mouth.x, groundY - 40, 170, 30);
+    ink(pen, pen("mint"));
+    cairo_move_to(cr, mouth.x - 16, mouth.y);
+    cairo_curve_to(cr, mouth.x - 40, mouth.y + fall * 0.3, mouth.x - 14, mouth.y + fall * 0.7, mouth.x - 30,
+                   groundY - 28);
+    cairo_line_to(cr, mouth.x + 32, groundY - 28);
+    cairo_curve_to(cr, mouth.x + 22, mouth.y + fall * 0.7, mouth.x + 30, mouth.y + fall * 0.3, mouth.x + 16, mouth.y);
     cairo_close_path(cr);
-    ink(pen, pen("ice"));
-    ellipse(cr, mouth.x, groundY - 24, 90, 16);
-    ink(pen, pen("ice"));
+    ink(pen, pen("mint"));
+    highlight(pen, mouth.x - 4, mouth.y + 30, mouth.x - 8, groundY - 60, 8);
     for (int i = -1; i <= 1; i += 2) {
-        ellipse(cr, mouth.x + i * 55, groundY - 48, 11, 14);
-        ink(pen, pen("ice"));
-        ellipse(cr, mouth.x + i * 90, groundY - 28, 8, 10);
-        ink(pen, pen("ice"));
+        ellipse(cr, mouth.x + i * 80, groundY - 70, 16, 20);
+        ink(pen, pen("mint"));
+        ellipse(cr, mouth.x + i * 135, groundY - 48, 11, 14);
+        ink(pen, pen("mint"));
     }
 }
 
@@ -276,6 +278,44 @@ void drawMagnifier(const Pen& pen) {
     highlight(pen, -26, -140, -12, -158, 9);
 }
 
+// A ripe banana held by its stalk end, curving up and forward, with a strip of peel hanging
+// from the bite at its top.
+void drawBanana(const Pen& pen) {
+    cairo_t* cr = pen.cr;
+    cairo_move_to(cr, -20, 40);
+    cairo_curve_to(cr, -70, -60, -30, -190, 50, -250);
+    cairo_curve_to(cr, 66, -258, 80, -248, 74, -228);
+    cairo_curve_to(cr, 20, -170, 0, -70, 36, 34);
+    cairo_close_path(cr);
+    ink(pen, pen("sun"));
+    cairo_move_to(cr, -10, 0);
+    cairo_curve_to(cr, -34, -80, -6, -170, 44, -222);
+    inkStroke(pen, shade(pen("sun"), 1.35), 10);
+    roundedBox(cr, -22, 30, 52, 34, 8);
+    ink(pen, pen("wood"));
+    smoothShape(cr, {{60, -236}, {100, -216}, {112, -150}, {88, -170}, {70, -206}});
+    ink(pen, pen("gold"));
+}
+
+// The freeze gun, pointing forward from the hand that holds its grip: an ice-blue body, rings
+// round the barrel and a frosty glow at its mouth.
+void drawFreezeGun(const Pen& pen) {
+    cairo_t* cr = pen.cr;
+    roundedBox(cr, -18, -24, 36, 90, 12);
+    ink(pen, pen("grey-dark"));
+    roundedBox(cr, -44, -80, 164, 64, 24);
+    ink(pen, pen("ice-dark"));
+    roundedBox(cr, 110, -66, 62, 36, 12);
+    ink(pen, pen("ice"));
+    for (double x : {122.0, 148.0}) {
+        roundedBox(cr, x, -76, 14, 56, 6);
+        ink(pen, pen("blue"));
+    }
+    ellipse(cr, 180, -48, 20, 24);
+    ink(pen, pen("white"));
+    highlight(pen, -26, -64, 90, -64, 10);
+}
+
 void star(const Pen& pen, double x, double y, double r) {
     cairo_t* cr = pen.cr;
     for (int i = 0; i < 10; ++i) {
@@ -350,6 +390,12 @@ void drawProp(const Pen& pen, const cairo_matrix_t& base, const cairo_matrix_t& 
             break;
         case Prop::Magnifier:
             drawMagnifier(pen);
+            break;
+        case Prop::Banana:
+            drawBanana(pen);
+            break;
+        case Prop::FreezeGun:
+            drawFreezeGun(pen);
             break;
     }
 }

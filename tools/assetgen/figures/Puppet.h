@@ -37,7 +37,9 @@ enum class Prop {
     Spear,
     Club,
     Egg,
-    Magnifier
+    Magnifier,
+    Banana,
+    FreezeGun
 };
 
 // What a hand holds and at what angle in the figure's own frame (0: upright, positive leans it
