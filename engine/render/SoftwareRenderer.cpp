@@ -627,20 +627,21 @@ struct SoftwareRenderer::State {
             const std::uint8_t* from = copy.asItIs
                                            ? d.image->at(source.x, source.y + static_cast<int>(line))
                                            : copy.pixels.data() + line * static_cast<std::size_t>(copy.key.width) * 4;
-            std::uint8_t* to = row(y, d.copyLeft);
             for (std::size_t r = copy.rowRuns[line]; r < copy.rowRuns[line + 1]; ++r) {
                 const Run& run = copy.runs[r];
                 const int start = std::max(run.start, left), end = std::min(run.start + run.length, right);
                 if (start >= end || run.kind == Run::Transparent) continue;
                 const auto offset = static_cast<std::size_t>(start) * 4;
+                // The copy may start left of the frame: its pixels that land inside are reached
+                // from the frame's own column.
+                std::uint8_t* to = row(y, d.copyLeft + start);
                 if (run.kind == Run::Opaque) {
-                    std::memcpy(to + offset, from + offset, static_cast<std::size_t>(end - start) * 4);
+                    std::memcpy(to, from + offset, static_cast<std::size_t>(end - start) * 4);
                 } else if (copy.asItIs) {
-                    blendRow(to + offset,
-                             copy.pixels.data() + run.packedAt + static_cast<std::size_t>(start - run.start) * 4,
+                    blendRow(to, copy.pixels.data() + run.packedAt + static_cast<std::size_t>(start - run.start) * 4,
                              end - start);
                 } else {
-                    blendRow(to + offset, from + offset, end - start);
+                    blendRow(to, from + offset, end - start);
                 }
             }
         }
