@@ -2,9 +2,11 @@
 // drawings are collected and carried out at its end, so that those a later opaque drawing
 // covers whole (the layers under a full-screen picture) cost nothing. An upright drawing is
 // copied from a prepared picture at its final pixel size and colour, kept for the next frames,
-// and blended onto the frame several pixels at a time; turned and sheared drawings (and those
-// that cannot have a copy) are sampled from the picture itself, span by span of each row, with
-// the same nearest pixel and the same colour arithmetic. A large frame is carried out in bands
+// and blended onto the frame several pixels at a time; one that is better without a copy (a
+// picture that keeps changing) gets the same pixels made from the picture as it is drawn.
+// Turned and sheared drawings (and those far larger than the frame) are sampled from the
+// picture itself, span by span of each row, with the same nearest pixel and the same colour
+// arithmetic. A large frame is carried out in bands
 // of rows on a few threads at once; each pixel goes through the same drawings in the same
 // order whichever thread has its band, so the frame comes out the same.
 #include "engine/render/SoftwareRenderer.h"
@@ -33,12 +35,12 @@ constexpr float maxCoordinate = 4'194'304.0f;
 constexpr std::size_t cachedFrames = 4;
 // Prepared pictures kept per picture (a fade or a pulse makes a new one every frame).
 constexpr std::size_t maxPreparedPerPicture = 8;
-// A picture changed again within this many frames of its last change is sampled, not copied,
+// A picture changed again within this many frames of its last change is drawn without a copy,
 // until it has stayed the same as long (text typing out: a copy would be thrown away a few
 // frames later).
 constexpr unsigned long remadeWithinFrames = 10;
 // A picture that wants this many more copies without a pause of `settleFrames` frames
-// between them is sampled from then on until it has such a pause.
+// between them is drawn without a copy from then on until it has such a pause.
 constexpr unsigned newCopiesBeforeSettling = 3;
 constexpr unsigned long settleFrames = 30;
 // Axis terms this small count as none: such a drawing is upright.
@@ -137,22 +139,32 @@ constexpr int preparedBandRows = 64;
 
 // The source rectangle scaled to the key's size with the nearest pixel, mirrored, coloured as
 // the key says, premultiplied as the frame is; a large one band by band on `workers`.
+// The picture's column nearest to the centre of each of the key's columns, mirrored as it says.
+std::vector<int> sourceColumns(const PreparedKey& key) {
+    std::vector<int> columns(static_cast<std::size_t>(key.width));
+    for (int i = 0; i < key.width; ++i) {
+        int step = static_cast<int>((2LL * i + 1) * key.source.w / (2LL * key.width));
+        columns[static_cast<std::size_t>(i)] = key.source.x + (key.mirrorX ? key.source.w - 1 - step : step);
+    }
+    return columns;
+}
+
+// The picture's row nearest to the centre of the key's row `j`.
+int sourceRow(const PreparedKey& key, int j) {
+    int step = static_cast<int>((2LL * j + 1) * key.source.h / (2LL * key.height));
+    return key.source.y + (key.mirrorY ? key.source.h - 1 - step : step);
+}
+
 std::vector<std::uint8_t> preparePixels(const Image& image, const PreparedKey& key, BandWorkers* workers) {
     const int w = key.width, h = key.height;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
-    std::vector<int> columns(static_cast<std::size_t>(w));
-    for (int i = 0; i < w; ++i) {
-        int step = static_cast<int>((2LL * i + 1) * key.source.w / (2LL * w));
-        columns[static_cast<std::size_t>(i)] = key.source.x + (key.mirrorX ? key.source.w - 1 - step : step);
-    }
+    const std::vector<int> columns = sourceColumns(key);
     const Colouring colouring{key.tint, key.opacity, key.program == DrawProgram::GreyScale};
     const bool plain = colouring.plain();
     auto rows = [&](int first, int last) {
         std::uint8_t* to = out.data() + static_cast<std::size_t>(first) * w * 4;
         for (int j = first; j < last; ++j) {
-            int step = static_cast<int>((2LL * j + 1) * key.source.h / (2LL * h));
-            int row = key.source.y + (key.mirrorY ? key.source.h - 1 - step : step);
-            const std::uint8_t* from = image.at(0, row);
+            const std::uint8_t* from = image.at(0, sourceRow(key, j));
             for (int column : columns) {
                 const std::uint8_t* p = from + static_cast<std::size_t>(column) * 4;
                 if (plain) {
@@ -380,6 +392,7 @@ struct Drawing {
         Set,         // `colour` replaces every pixel of `area`
         Fill,        // translucent `colour` over `area`
         Copy,        // `copy` of `image` with its top-left at (`copyLeft`, `copyTop`), inside `area`
+        Scaled,      // `image` scaled and coloured as `key` says there, as a copy would be, inside `area`
         Sampled,     // `image` through `mapping`, inside `area`
         SampledFill  // translucent or opaque `colour` through `mapping`, inside `area`
     };
@@ -394,6 +407,9 @@ struct Drawing {
     const Image* image = nullptr;
     Mapping mapping;
     Colouring colouring;
+    // A scaled drawing's key, and the picture's column for each of its columns.
+    PreparedKey key;
+    std::vector<int> columns;
 };
 
 }  // namespace
@@ -465,7 +481,7 @@ struct SoftwareRenderer::State {
         return upload;
     }
 
-    // A prepared copy, or null when the picture is better sampled directly, as making copies
+    // A prepared copy, or null when the picture is better drawn without one, as making copies
     // that do not last costs more: while it changes every few frames (its copy would not last),
     // when it already has copies and this key was not asked for
     // in the frame before (a picture that grows, shrinks or fades from frame to frame), or when
@@ -492,7 +508,7 @@ struct SoftwareRenderer::State {
             }
             if (!lasting) return nullptr;
             // A picture that needs copies in new sizes or colours again and again (one that
-            // grows or shrinks slowly) is sampled once it has had a few, until it settles.
+            // grows or shrinks slowly) goes without once it has had a few, until it settles.
             if (frame - upload.lastNewCopy > settleFrames) upload.newCopies = 0;
             upload.lastNewCopy = frame;
             if (++upload.newCopies > newCopiesBeforeSettling) return nullptr;
@@ -520,7 +536,7 @@ struct SoftwareRenderer::State {
             Upload& upload = it->second;
             for (std::size_t i = upload.prepared.size(); i-- > 0;)
                 if (stale(upload.prepared[i]->lastUsed)) destroyPrepared(upload, i);
-            // One remade often is remembered without copies, to go on being sampled.
+            // One remade often is remembered without copies, to go on without them.
             if (stale(upload.lastUsed) || (upload.prepared.empty() && !upload.remadeOften)) {
                 destroy(upload);
                 it = uploads.erase(it);
@@ -605,6 +621,9 @@ struct SoftwareRenderer::State {
                 case Drawing::Kind::Copy:
                     copy(d, first, last);
                     break;
+                case Drawing::Kind::Scaled:
+                    scaled(d, first, last);
+                    break;
                 case Drawing::Kind::Sampled:
                     sample(d, first, last);
                     break;
@@ -642,6 +661,31 @@ struct SoftwareRenderer::State {
                              end - start);
                 } else {
                     blendRow(to, from + offset, end - start);
+                }
+            }
+        }
+    }
+
+    // What a copy of the drawing would put on the frame, made pixel by pixel from the picture
+    // itself over the rows [top, bottom) of its area, with the copy's nearest pixels and colours.
+    void scaled(const Drawing& d, int top, int bottom) {
+        const bool plain = d.colouring.plain();
+        for (int y = top; y < bottom; ++y) {
+            const std::uint8_t* from = d.image->at(0, sourceRow(d.key, y - d.copyTop));
+            std::uint8_t* to = row(y, d.area.left);
+            for (int x = d.area.left; x < d.area.right; ++x, to += 4) {
+                const std::uint8_t* p =
+                    from + static_cast<std::size_t>(d.columns[static_cast<std::size_t>(x - d.copyLeft)]) * 4;
+                std::uint8_t coloured[4];
+                if (plain) {
+                    Colouring::premultiply(p, coloured);
+                } else {
+                    d.colouring.apply(p, coloured);
+                }
+                if (coloured[3] == 255) {
+                    std::memcpy(to, coloured, 4);
+                } else if (coloured[3] != 0) {
+                    blendPixel(to, coloured);
                 }
             }
         }
@@ -913,20 +957,25 @@ void SoftwareRenderer::drawImage(const Image& image, Rect source, Rect destinati
             const bool mirrorX = flipX != (world.a < 0);
             const bool mirrorY = world.d < 0;
             const int targetWidth = target.right - target.left, targetHeight = target.bottom - target.top;
-            if (auto copy = state_->prepared(
-                    image, PreparedKey{from, targetWidth, targetHeight, mirrorX, mirrorY, program, tint, opacity})) {
-                Drawing d;
+            const PreparedKey key{from, targetWidth, targetHeight, mirrorX, mirrorY, program, tint, opacity};
+            Drawing d;
+            d.area = target.intersection(state_->bounds());
+            d.image = &image;
+            d.copyLeft = target.left;
+            d.copyTop = target.top;
+            if (auto copy = state_->prepared(image, key)) {
                 d.kind = Drawing::Kind::Copy;
-                d.area = target.intersection(state_->bounds());
                 d.opaque = copy->opaque;
                 d.copy = std::move(copy);
-                d.image = &image;
-                d.copyLeft = target.left;
-                d.copyTop = target.top;
-                state_->add(std::move(d));
-                return;
+            } else {
+                // No copy to be had: the same pixels, made from the picture as they are drawn.
+                d.kind = Drawing::Kind::Scaled;
+                d.key = key;
+                d.columns = sourceColumns(key);
+                d.colouring = Colouring{tint, opacity, program == DrawProgram::GreyScale};
             }
-            // No copy to be had: sampled below.
+            state_->add(std::move(d));
+            return;
         }
     }
 

@@ -383,12 +383,18 @@ TEST_F(RendererTest, PicturesThatKeepChangingAreDrawnRightWithoutACopyEachTime) 
             typing.pixels = next.pixels;
             typing.markChanged();
         }
-        renderer.beginFrame(black);
         // Scaled, so that a copy would be a prepared one.
-        renderer.drawImage(typing, Rect{0, 0, 4, 4}, Rect{2, 2, 9, 9}, Transform::identity(), colors::white, 255, false,
-                           DrawProgram::Normal);
-        renderer.endFrame();
-        ASSERT_TRUE(colorNear(worldPixel(renderer.readPixels(), {6, 6}), shade)) << "frame " << frame;
+        auto draw = [&](SoftwareRenderer& r) {
+            r.beginFrame(black);
+            r.drawImage(typing, Rect{0, 0, 4, 4}, Rect{2.5f, 2.25f, 9, 9}, Transform::identity(), colors::white, 255,
+                        false, DrawProgram::Normal);
+            r.endFrame();
+            return r.readPixels();
+        };
+        const Image shown = draw(renderer);
+        ASSERT_TRUE(colorNear(worldPixel(shown, {6, 6}), shade)) << "frame " << frame;
+        SoftwareRenderer once(40, 40);
+        ASSERT_EQ(shown.pixels, draw(once).pixels) << "frame " << frame;
         if (frame >= 6) EXPECT_EQ(renderer.cachedBytes(), 0u) << "copied while it changes, frame " << frame;
     }
     for (int frame = 0; frame < 12; ++frame) {
@@ -399,18 +405,24 @@ TEST_F(RendererTest, PicturesThatKeepChangingAreDrawnRightWithoutACopyEachTime) 
     }
     EXPECT_GT(renderer.cachedBytes(), 0u) << "settled, it has its copy";
 
-    // Growing by a pixel every other frame.
+    // Growing by a pixel every other frame, at a fraction of a pixel, tinted and faded: drawn
+    // without a copy, it shows the very pixels its copy would (the first drawing of a picture
+    // in a renderer of its own is always copied).
     SoftwareRenderer growing(40, 40);
-    const Image card = filledImage(4, 4, green);
+    const Image card = quadrantImage();
     std::size_t copiesMadeLate = 0, lastBytes = 0;
     for (int frame = 0; frame < 40; ++frame) {
         const float side = 10.0f + static_cast<float>(frame / 2);
-        growing.beginFrame(black);
-        growing.drawImage(card, Rect{0, 0, 4, 4}, Rect{0, 0, side, side}, Transform::identity(), colors::white, 255,
-                          false, DrawProgram::Normal);
-        growing.endFrame();
-        ASSERT_TRUE(colorNear(worldPixel(growing.readPixels(), {side - 1, side - 1}), green)) << "frame " << frame;
-        ASSERT_TRUE(colorNear(worldPixel(growing.readPixels(), {side + 1, side + 1}), black)) << "frame " << frame;
+        auto draw = [&](SoftwareRenderer& r) {
+            r.beginFrame(blue);
+            r.drawImage(card, Rect{0, 0, 4, 4}, Rect{0.4f, 0.3f, side, side}, Transform::identity(),
+                        Color3{255, 200, 120}, 200, frame % 3 == 0, DrawProgram::Normal);
+            r.endFrame();
+            return r.readPixels();
+        };
+        const Image shown = draw(growing);
+        SoftwareRenderer once(40, 40);
+        ASSERT_EQ(shown.pixels, draw(once).pixels) << "frame " << frame;
         if (frame >= 20 && growing.cachedBytes() > lastBytes) ++copiesMadeLate;
         lastBytes = growing.cachedBytes();
     }
