@@ -12,14 +12,17 @@
 //   levels:   the level selection while the strip is dragged
 //   quit:     the quit panel with 10 game cards while its list is dragged
 // Then every scene of the scene table, one after another, each from the frame of the win that
-// starts it until its continue button shows; and every page turn of the opening story (the
+// starts it (a second after its level opened, its pictures decoded ahead meanwhile as the game
+// does) until its continue button shows; and every page turn of the opening story (the
 // frame of the tap and the five after it), with the next page decoded ahead as the game does
 // and, for the record, decoded in the frame of the turn.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameBench.h"
@@ -459,8 +462,8 @@ void registerMoment(const std::string& name) {
 }
 
 // Every scene of the scene table, one after another in one game: for each, its level is
-// opened (not timed) and won in the next frame, whose frame starts the scene; then every
-// frame is timed until the continue button shows, at most `sceneSeconds`.
+// opened and played for a second (not timed), then won in the next frame, whose frame starts
+// the scene; then every frame is timed until the continue button shows, at most `sceneSeconds`.
 void BM_Scenes(benchmark::State& state, bool draw) {
     std::vector<int> levels;
     for (int level = 0; level < 1000; ++level)
@@ -500,8 +503,15 @@ void BM_Scenes(benchmark::State& state, bool draw) {
                     state.SkipWithError(("no puzzle panel on level " + std::to_string(level)).c_str());
                     return;
                 }
-                // The puzzle's own first drawing, before the win.
+                // The puzzle's own first drawing, before the win; then a second of play (no
+                // level is won faster), longer on the wall clock than the scene's pictures take
+                // to be decoded ahead.
                 for (int i = 0; i < 2; ++i) timer.frame(false);
+                game.driver.frames(60);
+                const auto playedFrom = gamebench::Clock::now();
+                while (game.runtime().textures().decodingAheadUnfinished() > 0 &&
+                       gamebench::Clock::now() - playedFrom < std::chrono::seconds(1))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             engine::Weak<GlyphtalePanel> handle(panel);
             panel->runAction(engine::actions::call([handle] {

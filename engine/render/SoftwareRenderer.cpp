@@ -2,19 +2,25 @@
 // drawings are collected and carried out at its end, so that those a later opaque drawing
 // covers whole (the layers under a full-screen picture) cost nothing. An upright drawing is
 // copied from a prepared picture at its final pixel size and colour, kept for the next frames,
-// and blended onto the frame several pixels at a time; turned and sheared drawings (and those
-// that cannot have a copy) are sampled from the picture itself, span by span of each row, with
-// the same nearest pixel and the same colour arithmetic.
+// and blended onto the frame several pixels at a time; one that is better without a copy (a
+// picture that keeps changing) gets the same pixels made from the picture as it is drawn.
+// Turned and sheared drawings (and those far larger than the frame) are sampled from the
+// picture itself, span by span of each row, with the same nearest pixel and the same colour
+// arithmetic. A large frame is carried out in bands
+// of rows on a few threads at once; each pixel goes through the same drawings in the same
+// order whichever thread has its band, so the frame comes out the same.
 #include "engine/render/SoftwareRenderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/BandWorkers.h"
 
 namespace engine {
 
@@ -29,8 +35,21 @@ constexpr float maxCoordinate = 4'194'304.0f;
 constexpr std::size_t cachedFrames = 4;
 // Prepared pictures kept per picture (a fade or a pulse makes a new one every frame).
 constexpr std::size_t maxPreparedPerPicture = 8;
+// A picture changed again within this many frames of its last change is drawn without a copy,
+// until it has stayed the same as long (text typing out: a copy would be thrown away a few
+// frames later).
+constexpr unsigned long remadeWithinFrames = 10;
+// A picture that wants this many more copies without a pause of `settleFrames` frames
+// between them is drawn without a copy from then on until it has such a pause.
+constexpr unsigned newCopiesBeforeSettling = 3;
+constexpr unsigned long settleFrames = 30;
 // Axis terms this small count as none: such a drawing is upright.
 constexpr float uprightTolerance = 1e-4f;
+// Frames of at least this many pixels are drawn on a few threads at once; smaller ones (labels,
+// small render targets) gain too little to wake them.
+constexpr long long bandedFramePixels = 256LL * 256;
+// Threads that draw a large frame, the calling one included, at most.
+constexpr unsigned maxDrawingThreads = 4;
 // Only an opaque drawing at least this fraction of the frame is looked at for the drawings it
 // hides, as each look goes through every drawing before it.
 constexpr long long coverFraction = 16;
@@ -115,32 +134,54 @@ struct PreparedKey {
     }
 };
 
+// Rows of a prepared copy made at once by one drawing thread.
+constexpr int preparedBandRows = 64;
+
 // The source rectangle scaled to the key's size with the nearest pixel, mirrored, coloured as
-// the key says, premultiplied as the frame is.
-std::vector<std::uint8_t> preparePixels(const Image& image, const PreparedKey& key) {
-    const int w = key.width, h = key.height;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
-    std::vector<int> columns(static_cast<std::size_t>(w));
-    for (int i = 0; i < w; ++i) {
-        int step = static_cast<int>((2LL * i + 1) * key.source.w / (2LL * w));
+// the key says, premultiplied as the frame is; a large one band by band on `workers`.
+// The picture's column nearest to the centre of each of the key's columns, mirrored as it says.
+std::vector<int> sourceColumns(const PreparedKey& key) {
+    std::vector<int> columns(static_cast<std::size_t>(key.width));
+    for (int i = 0; i < key.width; ++i) {
+        int step = static_cast<int>((2LL * i + 1) * key.source.w / (2LL * key.width));
         columns[static_cast<std::size_t>(i)] = key.source.x + (key.mirrorX ? key.source.w - 1 - step : step);
     }
+    return columns;
+}
+
+// The picture's row nearest to the centre of the key's row `j`.
+int sourceRow(const PreparedKey& key, int j) {
+    int step = static_cast<int>((2LL * j + 1) * key.source.h / (2LL * key.height));
+    return key.source.y + (key.mirrorY ? key.source.h - 1 - step : step);
+}
+
+std::vector<std::uint8_t> preparePixels(const Image& image, const PreparedKey& key, BandWorkers* workers) {
+    const int w = key.width, h = key.height;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+    const std::vector<int> columns = sourceColumns(key);
     const Colouring colouring{key.tint, key.opacity, key.program == DrawProgram::GreyScale};
     const bool plain = colouring.plain();
-    std::uint8_t* to = out.data();
-    for (int j = 0; j < h; ++j) {
-        int step = static_cast<int>((2LL * j + 1) * key.source.h / (2LL * h));
-        int row = key.source.y + (key.mirrorY ? key.source.h - 1 - step : step);
-        const std::uint8_t* from = image.at(0, row);
-        for (int column : columns) {
-            const std::uint8_t* p = from + static_cast<std::size_t>(column) * 4;
-            if (plain) {
-                Colouring::premultiply(p, to);
-            } else {
-                colouring.apply(p, to);
+    auto rows = [&](int first, int last) {
+        std::uint8_t* to = out.data() + static_cast<std::size_t>(first) * w * 4;
+        for (int j = first; j < last; ++j) {
+            const std::uint8_t* from = image.at(0, sourceRow(key, j));
+            for (int column : columns) {
+                const std::uint8_t* p = from + static_cast<std::size_t>(column) * 4;
+                if (plain) {
+                    Colouring::premultiply(p, to);
+                } else {
+                    colouring.apply(p, to);
+                }
+                to += 4;
             }
-            to += 4;
         }
+    };
+    const int bands = (h + preparedBandRows - 1) / preparedBandRows;
+    if (workers && bands > 1) {
+        workers->run(bands,
+                     [&](int band) { rows(band * preparedBandRows, std::min(h, (band + 1) * preparedBandRows)); });
+    } else {
+        rows(0, h);
     }
     return out;
 }
@@ -206,12 +247,14 @@ void fillRow(std::uint8_t* row, int pixels, unsigned keep, const std::uint8_t so
     }
 }
 
-// Every pixel of a row set to one premultiplied colour.
+// Every pixel of a row set to one premultiplied colour, four pixels a store.
 void setRow(std::uint8_t* row, int pixels, const std::uint8_t colour[4]) {
-    std::uint32_t word = 0;
-    std::memcpy(&word, colour, sizeof word);
-    auto* words = reinterpret_cast<std::uint32_t*>(row);
-    std::fill(words, words + pixels, word);
+    Lanes8 four;
+    for (int i = 0; i < 16; ++i) four[i] = colour[i & 3];
+    const int bytes = pixels * 4;
+    int i = 0;
+    for (; i + 16 <= bytes; i += 16) std::memcpy(row + i, &four, sizeof four);
+    for (; i < bytes; i += 4) std::memcpy(row + i, colour, 4);
 }
 
 // A stretch of one row of a prepared copy whose pixels are all opaque, all transparent, or
@@ -274,11 +317,11 @@ void findRuns(Prepared& copy, RowAt rowAt) {
 
 // The copy of a drawing of `image`: prepared whole, or for a picture drawn as it is, only
 // its mixed runs.
-std::shared_ptr<Prepared> makeCopy(const Image& image, const PreparedKey& key) {
+std::shared_ptr<Prepared> makeCopy(const Image& image, const PreparedKey& key, BandWorkers* workers) {
     auto copy = std::make_shared<Prepared>();
     copy->key = key;
     if (!drawnAsItIs(key)) {
-        copy->pixels = preparePixels(image, key);
+        copy->pixels = preparePixels(image, key, workers);
         const auto stride = static_cast<std::size_t>(key.width) * 4;
         findRuns(*copy, [&](int y) { return copy->pixels.data() + static_cast<std::size_t>(y) * stride; });
         return copy;
@@ -349,6 +392,7 @@ struct Drawing {
         Set,         // `colour` replaces every pixel of `area`
         Fill,        // translucent `colour` over `area`
         Copy,        // `copy` of `image` with its top-left at (`copyLeft`, `copyTop`), inside `area`
+        Scaled,      // `image` scaled and coloured as `key` says there, as a copy would be, inside `area`
         Sampled,     // `image` through `mapping`, inside `area`
         SampledFill  // translucent or opaque `colour` through `mapping`, inside `area`
     };
@@ -363,6 +407,9 @@ struct Drawing {
     const Image* image = nullptr;
     Mapping mapping;
     Colouring colouring;
+    // A scaled drawing's key, and the picture's column for each of its columns.
+    PreparedKey key;
+    std::vector<int> columns;
 };
 
 }  // namespace
@@ -375,6 +422,14 @@ struct SoftwareRenderer::State {
         std::vector<std::pair<PreparedKey, unsigned long>> wanted;
         std::size_t bytes = 0;
         unsigned long lastUsed = 0;
+        // The frame the picture last changed in, and whether it changed within
+        // `remadeWithinFrames` before that too (text typing out, remade every few frames).
+        unsigned long changedAt = 0;
+        bool remadeOften = false;
+        // Copies wanted beside the first ones, without a pause of `settleFrames`, and the
+        // frame of the last.
+        unsigned newCopies = 0;
+        unsigned long lastNewCopy = 0;
     };
 
     int width = 0, height = 0;
@@ -386,6 +441,8 @@ struct SoftwareRenderer::State {
     unsigned long frame = 0;
     // Effective clips in frame pixels, each the intersection with the one below.
     std::vector<PixelBox> clips;
+    // The helpers that carry out bands of the frame beside the calling thread; none draws alone.
+    std::unique_ptr<BandWorkers> workers;
 
     PixelBox bounds() const { return clips.empty() ? PixelBox{0, 0, width, height} : clips.back(); }
     bool clippedOut() const { return bounds().empty(); }
@@ -416,19 +473,23 @@ struct SoftwareRenderer::State {
         Upload& upload = uploads[&image];
         if (upload.revision != image.revision) {
             destroy(upload);
+            upload.remadeOften = upload.revision != 0 && frame - upload.changedAt <= remadeWithinFrames;
             upload.revision = image.revision;
+            upload.changedAt = frame;
         }
         upload.lastUsed = frame;
         return upload;
     }
 
-    // A prepared copy, or null when the picture is better sampled directly, as making copies
-    // that do not last costs more: when it already has copies and this key was not asked for
+    // A prepared copy, or null when the picture is better drawn without one, as making copies
+    // that do not last costs more: while it changes every few frames (its copy would not last),
+    // when it already has copies and this key was not asked for
     // in the frame before (a picture that grows, shrinks or fades from frame to frame), or when
     // this frame already used every copy it may keep (particles of one picture in many sizes
     // and colours).
     std::shared_ptr<const Prepared> prepared(const Image& image, const PreparedKey& key) {
         Upload& upload = entry(image);
+        if (upload.remadeOften && frame - upload.changedAt <= remadeWithinFrames) return nullptr;
         for (const auto& p : upload.prepared) {
             if (p->key == key) {
                 p->lastUsed = frame;
@@ -446,6 +507,11 @@ struct SoftwareRenderer::State {
                 upload.wanted.emplace_back(key, frame);
             }
             if (!lasting) return nullptr;
+            // A picture that needs copies in new sizes or colours again and again (one that
+            // grows or shrinks slowly) goes without once it has had a few, until it settles.
+            if (frame - upload.lastNewCopy > settleFrames) upload.newCopies = 0;
+            upload.lastNewCopy = frame;
+            if (++upload.newCopies > newCopiesBeforeSettling) return nullptr;
         }
         if (upload.prepared.size() >= maxPreparedPerPicture) {
             auto oldest = std::min_element(upload.prepared.begin(), upload.prepared.end(),
@@ -453,7 +519,7 @@ struct SoftwareRenderer::State {
             if ((*oldest)->lastUsed == frame) return nullptr;
             destroyPrepared(upload, static_cast<std::size_t>(oldest - upload.prepared.begin()));
         }
-        std::shared_ptr<Prepared> copy = makeCopy(image, key);
+        std::shared_ptr<Prepared> copy = makeCopy(image, key, workers.get());
         copy->lastUsed = frame;
         upload.bytes += copy->bytes();
         cachedBytes += copy->bytes();
@@ -470,7 +536,8 @@ struct SoftwareRenderer::State {
             Upload& upload = it->second;
             for (std::size_t i = upload.prepared.size(); i-- > 0;)
                 if (stale(upload.prepared[i]->lastUsed)) destroyPrepared(upload, i);
-            if (stale(upload.lastUsed) || upload.prepared.empty()) {
+            // One remade often is remembered without copies, to go on without them.
+            if (stale(upload.lastUsed) || (upload.prepared.empty() && !upload.remadeOften)) {
                 destroy(upload);
                 it = uploads.erase(it);
             } else {
@@ -521,66 +588,112 @@ struct SoftwareRenderer::State {
 
     // --- carrying them out ---
 
+    // Rows a band of the frame holds: each band is carried out on its own, on one of the
+    // drawing threads, every drawing in turn over the band's rows.
+    static constexpr int bandRows = 32;
+
     void carryOut() {
-        for (const Drawing& d : drawings) {
-            switch (d.kind) {
-                case Drawing::Kind::Set:
-                    for (int y = d.area.top; y < d.area.bottom; ++y)
-                        setRow(row(y, d.area.left), d.area.right - d.area.left, d.colour);
-                    break;
-                case Drawing::Kind::Fill:
-                    for (int y = d.area.top; y < d.area.bottom; ++y)
-                        fillRow(row(y, d.area.left), d.area.right - d.area.left, 255u - d.colour[3], d.colour);
-                    break;
-                case Drawing::Kind::Copy:
-                    copy(d);
-                    break;
-                case Drawing::Kind::Sampled:
-                    sample(d);
-                    break;
-                case Drawing::Kind::SampledFill:
-                    sampleFill(d);
-                    break;
-            }
+        const int bands = (height + bandRows - 1) / bandRows;
+        if (workers && bands > 1) {
+            workers->run(bands,
+                         [this](int band) { carryOutRows(band * bandRows, std::min(height, (band + 1) * bandRows)); });
+        } else {
+            carryOutRows(0, height);
         }
         drawingsCarriedOut = drawings.size();
         drawings.clear();
     }
 
-    void copy(const Drawing& d) {
+    // The frame's drawings over the rows [top, bottom) only.
+    void carryOutRows(int top, int bottom) {
+        for (const Drawing& d : drawings) {
+            const int first = std::max(top, d.area.top), last = std::min(bottom, d.area.bottom);
+            if (first >= last) continue;
+            switch (d.kind) {
+                case Drawing::Kind::Set:
+                    for (int y = first; y < last; ++y)
+                        setRow(row(y, d.area.left), d.area.right - d.area.left, d.colour);
+                    break;
+                case Drawing::Kind::Fill:
+                    for (int y = first; y < last; ++y)
+                        fillRow(row(y, d.area.left), d.area.right - d.area.left, 255u - d.colour[3], d.colour);
+                    break;
+                case Drawing::Kind::Copy:
+                    copy(d, first, last);
+                    break;
+                case Drawing::Kind::Scaled:
+                    scaled(d, first, last);
+                    break;
+                case Drawing::Kind::Sampled:
+                    sample(d, first, last);
+                    break;
+                case Drawing::Kind::SampledFill:
+                    sampleFill(d, first, last);
+                    break;
+            }
+        }
+    }
+
+    void copy(const Drawing& d, int top, int bottom) {
         const Prepared& copy = *d.copy;
         const PixelBox& area = d.area;
         const SourceRect& source = copy.key.source;
         // The copy's columns that land inside the area.
         const int left = area.left - d.copyLeft, right = area.right - d.copyLeft;
-        for (int y = area.top; y < area.bottom; ++y) {
+        for (int y = top; y < bottom; ++y) {
             const auto line = static_cast<std::size_t>(y - d.copyTop);
             // Opaque pixels come from the picture itself when it is drawn as it is.
             const std::uint8_t* from = copy.asItIs
                                            ? d.image->at(source.x, source.y + static_cast<int>(line))
                                            : copy.pixels.data() + line * static_cast<std::size_t>(copy.key.width) * 4;
-            std::uint8_t* to = row(y, d.copyLeft);
             for (std::size_t r = copy.rowRuns[line]; r < copy.rowRuns[line + 1]; ++r) {
                 const Run& run = copy.runs[r];
                 const int start = std::max(run.start, left), end = std::min(run.start + run.length, right);
                 if (start >= end || run.kind == Run::Transparent) continue;
                 const auto offset = static_cast<std::size_t>(start) * 4;
+                // The copy may start left of the frame: its pixels that land inside are reached
+                // from the frame's own column.
+                std::uint8_t* to = row(y, d.copyLeft + start);
                 if (run.kind == Run::Opaque) {
-                    std::memcpy(to + offset, from + offset, static_cast<std::size_t>(end - start) * 4);
+                    std::memcpy(to, from + offset, static_cast<std::size_t>(end - start) * 4);
                 } else if (copy.asItIs) {
-                    blendRow(to + offset,
-                             copy.pixels.data() + run.packedAt + static_cast<std::size_t>(start - run.start) * 4,
+                    blendRow(to, copy.pixels.data() + run.packedAt + static_cast<std::size_t>(start - run.start) * 4,
                              end - start);
                 } else {
-                    blendRow(to + offset, from + offset, end - start);
+                    blendRow(to, from + offset, end - start);
+                }
+            }
+        }
+    }
+
+    // What a copy of the drawing would put on the frame, made pixel by pixel from the picture
+    // itself over the rows [top, bottom) of its area, with the copy's nearest pixels and colours.
+    void scaled(const Drawing& d, int top, int bottom) {
+        const bool plain = d.colouring.plain();
+        for (int y = top; y < bottom; ++y) {
+            const std::uint8_t* from = d.image->at(0, sourceRow(d.key, y - d.copyTop));
+            std::uint8_t* to = row(y, d.area.left);
+            for (int x = d.area.left; x < d.area.right; ++x, to += 4) {
+                const std::uint8_t* p =
+                    from + static_cast<std::size_t>(d.columns[static_cast<std::size_t>(x - d.copyLeft)]) * 4;
+                std::uint8_t coloured[4];
+                if (plain) {
+                    Colouring::premultiply(p, coloured);
+                } else {
+                    d.colouring.apply(p, coloured);
+                }
+                if (coloured[3] == 255) {
+                    std::memcpy(to, coloured, 4);
+                } else if (coloured[3] != 0) {
+                    blendPixel(to, coloured);
                 }
             }
         }
     }
 
     // A picture sampled at the nearest pixel to each frame pixel's centre, coloured and
-    // blended pixel by pixel.
-    void sample(const Drawing& d) {
+    // blended pixel by pixel, over the rows [top, bottom) of its area.
+    void sample(const Drawing& d, int top, int bottom) {
         const Image& image = *d.image;
         const Mapping& m = d.mapping;
         // The picture's pixels the rectangle reaches.
@@ -596,7 +709,7 @@ struct SoftwareRenderer::State {
         const std::uint8_t* source = image.pixels.data();
         const auto stride = static_cast<std::size_t>(image.width) * 4;
         const bool plain = d.colouring.plain();
-        for (int y = d.area.top; y < d.area.bottom; ++y) {
+        for (int y = top; y < bottom; ++y) {
             int first = 0, last = 0;
             if (!m.span(y, d.area.left, d.area.right, first, last)) continue;
             const double centreX = first + 0.5, centreY = y + 0.5;
@@ -658,9 +771,9 @@ struct SoftwareRenderer::State {
         }
     }
 
-    // A turned or sheared rectangle of one colour.
-    void sampleFill(const Drawing& d) {
-        for (int y = d.area.top; y < d.area.bottom; ++y) {
+    // A turned or sheared rectangle of one colour, over the rows [top, bottom) of its area.
+    void sampleFill(const Drawing& d, int top, int bottom) {
+        for (int y = top; y < bottom; ++y) {
             int first = 0, last = 0;
             if (!d.mapping.span(y, d.area.left, d.area.right, first, last)) continue;
             if (d.colour[3] == 255) {
@@ -755,7 +868,16 @@ SoftwareRenderer::SoftwareRenderer(int width, int height) : state_(std::make_uni
     state_->height = height;
     width_ = width;
     height_ = height;
+    if (static_cast<long long>(width) * height >= bandedFramePixels)
+        setDrawingThreads(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, maxDrawingThreads)));
 }
+
+void SoftwareRenderer::setDrawingThreads(int threads) {
+    state_->workers.reset();
+    if (threads > 1) state_->workers = std::make_unique<BandWorkers>(threads - 1);
+}
+
+int SoftwareRenderer::drawingThreads() const { return 1 + (state_->workers ? state_->workers->helpers() : 0); }
 
 SoftwareRenderer::~SoftwareRenderer() = default;
 
@@ -835,20 +957,25 @@ void SoftwareRenderer::drawImage(const Image& image, Rect source, Rect destinati
             const bool mirrorX = flipX != (world.a < 0);
             const bool mirrorY = world.d < 0;
             const int targetWidth = target.right - target.left, targetHeight = target.bottom - target.top;
-            if (auto copy = state_->prepared(
-                    image, PreparedKey{from, targetWidth, targetHeight, mirrorX, mirrorY, program, tint, opacity})) {
-                Drawing d;
+            const PreparedKey key{from, targetWidth, targetHeight, mirrorX, mirrorY, program, tint, opacity};
+            Drawing d;
+            d.area = target.intersection(state_->bounds());
+            d.image = &image;
+            d.copyLeft = target.left;
+            d.copyTop = target.top;
+            if (auto copy = state_->prepared(image, key)) {
                 d.kind = Drawing::Kind::Copy;
-                d.area = target.intersection(state_->bounds());
                 d.opaque = copy->opaque;
                 d.copy = std::move(copy);
-                d.image = &image;
-                d.copyLeft = target.left;
-                d.copyTop = target.top;
-                state_->add(std::move(d));
-                return;
+            } else {
+                // No copy to be had: the same pixels, made from the picture as they are drawn.
+                d.kind = Drawing::Kind::Scaled;
+                d.key = key;
+                d.columns = sourceColumns(key);
+                d.colouring = Colouring{tint, opacity, program == DrawProgram::GreyScale};
             }
-            // No copy to be had: sampled below.
+            state_->add(std::move(d));
+            return;
         }
     }
 

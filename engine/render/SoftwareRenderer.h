@@ -24,6 +24,12 @@ public:
     SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
 
     bool valid() const;
+
+    // The threads that carry out a frame's drawings, each a band of its rows, the calling one
+    // included: a few for a frame of full-screen size, 1 (the calling thread alone) for a
+    // small one. The pixels are the same whatever the number.
+    void setDrawingThreads(int threads);
+    int drawingThreads() const;
     int width() const { return width_; }
     int height() const { return height_; }
 

@@ -44,6 +44,11 @@ std::unique_ptr<BackgroundDecode> BackgroundDecode::start(Job job) {
 
 BackgroundDecode::BackgroundDecode(std::shared_ptr<Outcome> outcome) : outcome_(std::move(outcome)) {}
 
+bool BackgroundDecode::finished() const {
+    std::lock_guard<std::mutex> lock(outcome_->mutex);
+    return outcome_->done;
+}
+
 std::optional<Image> BackgroundDecode::take(std::string& failure) {
     std::unique_lock<std::mutex> lock(outcome_->mutex);
     outcome_->ended.wait(lock, [this] { return outcome_->done; });

@@ -22,6 +22,8 @@ public:
     BackgroundDecode(const BackgroundDecode&) = delete;
     BackgroundDecode& operator=(const BackgroundDecode&) = delete;
 
+    // Whether the job has ended, without waiting for it.
+    bool finished() const;
     // Waits for the job to end; its picture, or none with why in `failure` (left empty when
     // the job gave none without an exception).
     std::optional<Image> take(std::string& failure);

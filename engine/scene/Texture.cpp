@@ -102,7 +102,19 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
 }
 
 void TextureCache::prefetch(const std::string& path) {
-    if (decodingAhead_) get(path)->decodeAhead();
+    if (!decodingAhead_) return;
+    std::shared_ptr<Texture> texture = get(path);
+    texture->decodeAhead();
+    // Held here until it is shown, so that trimming leaves its pixels alone meanwhile.
+    if (wanted_.size() >= maxWanted) wanted_.erase(wanted_.begin());
+    wanted_.push_back(Wanted{std::move(texture), 0});
+    wanted_.back().askedAt = wanted_.back().texture->lastUse();
+}
+
+std::size_t TextureCache::decodingAheadUnfinished() const {
+    return static_cast<std::size_t>(std::count_if(textures_.begin(), textures_.end(), [](const auto& entry) {
+        return entry.second->isDecodingAheadUnfinished();
+    }));
 }
 
 std::size_t TextureCache::decodedBytes() const {
@@ -112,6 +124,10 @@ std::size_t TextureCache::decodedBytes() const {
 }
 
 void TextureCache::trim() {
+    // Pictures asked for ahead that have been shown since are held no more.
+    wanted_.erase(std::remove_if(wanted_.begin(), wanted_.end(),
+                                 [](const Wanted& w) { return w.texture->lastUse() != w.askedAt; }),
+                  wanted_.end());
     std::size_t bytes = decodedBytes();
     if (bytes <= budget_) return;
     std::vector<Texture*> unheld;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 #include "engine/scene/BackgroundDecode.h"
@@ -33,6 +34,8 @@ public:
     void decodeAhead();
     // A decoding started ahead waits to be taken over by image().
     bool isDecodingAhead() const { return ahead_ != nullptr; }
+    // A decoding started ahead is still under way on its worker.
+    bool isDecodingAheadUnfinished() const { return ahead_ && !ahead_->finished(); }
     // Bytes held by the decoded pixels; 0 before the first use and after releasePixels.
     std::size_t decodedBytes() const { return image_.pixels.size(); }
     // Frees the decoded pixels of a picture file; pictures made in memory keep theirs.
@@ -57,7 +60,10 @@ class TextureCache {
 public:
     // The texture for a picture path (empty texture when missing).
     std::shared_ptr<Texture> get(const std::string& path);
-    void clear() { textures_.clear(); }
+    void clear() {
+        wanted_.clear();
+        textures_.clear();
+    }
 
     // Decoded pixels kept in all; past it trim() frees those of the least recently used
     // pictures that only the cache holds. The budget is a few full screens of pixels, so that
@@ -71,14 +77,25 @@ public:
     void trim();
     std::size_t decodedBytes() const;
 
-    // Decodes a picture that is about to be shown (the next story page) on a worker thread.
-    // Only a runtime that draws turns this on: a headless one decodes only what it screenshots,
-    // and pictures decoded ahead would sit unused.
+    // Decodes a picture that is about to be shown (the next story page, the pictures of a
+    // level's scene) on a worker thread, and keeps its pixels from trimming until it is shown
+    // (the last `maxWanted` asked for). Only a runtime that draws turns this on: a headless one
+    // decodes only what it screenshots, and pictures decoded ahead would sit unused.
     void setDecodingAhead(bool on) { decodingAhead_ = on; }
     void prefetch(const std::string& path);
+    static constexpr std::size_t maxWanted = 16;
+    // Pictures whose decoding ahead is still under way.
+    std::size_t decodingAheadUnfinished() const;
 
 private:
+    // A picture asked for ahead, and its last use when it was.
+    struct Wanted {
+        std::shared_ptr<Texture> texture;
+        std::uint64_t askedAt = 0;
+    };
+
     std::map<std::string, std::shared_ptr<Texture>> textures_;
+    std::vector<Wanted> wanted_;
     std::size_t budget_ = budgetFor(Size{720, 1280});
     bool decodingAhead_ = false;
 };

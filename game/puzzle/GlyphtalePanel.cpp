@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/Texture.h"
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
 #include "game/app/GameHud.h"
@@ -19,6 +20,7 @@
 #include "game/puzzle/LetterBox.h"
 #include "game/puzzle/Rules.h"
 #include "game/services/ZEMAApplicationWrapper.h"
+#include "game/story/SceneTable.h"
 
 namespace actions = engine::actions;
 
@@ -233,6 +235,11 @@ void GlyphtalePanel::loadLevel(int index) {
         letters.push_back(tile);
     }
     setRepositionForFirstTime();
+    // The pictures of the win and of the scene it starts are decoded while the level is
+    // played, so that no frame of them waits for one.
+    engine::TextureCache& textures = engine::Runtime::current().textures();
+    for (const std::string& picture : winPictures()) textures.prefetch(picture);
+    for (const std::string& picture : scenePictures(index)) textures.prefetch(picture);
 }
 
 bool GlyphtalePanel::onTouchBegan(engine::Touch& touch) {

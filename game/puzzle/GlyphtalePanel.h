@@ -163,6 +163,8 @@ public:
     void loadTopBar();
     void loadDayBar();
     void loadDayCompletedSprite();
+    // The pictures a won level shows: the day-completed sprite and the continue button.
+    static std::vector<std::string> winPictures();
     void loadContinueButton();
     void staticContinueButtonCallBack(engine::MenuItem* sender);
     void finalWordFound();

@@ -23,6 +23,10 @@ constexpr int storyLevels = 2;
 
 std::string picture(const std::string& file) { return folders::glyphtaleImagesPath + file; }
 
+const std::string dayGlowPicture = picture("complete-glow.png");
+const std::string daySignPicture = picture("btn-complete.png");
+const std::string continuePicture = picture("Button/btn-continue.png");
+
 engine::Label* boldBlackLabel(const std::string& text, float size) {
     engine::Label* label = StorePanel::createLabel(text, fonts::raleway, size);
     label->setBold(true);
@@ -97,6 +101,8 @@ void GlyphtalePanel::finalWordFound() {
     scheduleOnce([this](float interval) { loadGameWin(interval); }, secondsBeforeLevelWon, "loadGameWin");
 }
 
+std::vector<std::string> GlyphtalePanel::winPictures() { return {dayGlowPicture, daySignPicture, continuePicture}; }
+
 void GlyphtalePanel::loadDayCompletedSprite() {
     int wins = storedCounters::saturatingAdd(getContinuousWinNo(), 1);
     setContinuousWinNo(wins);
@@ -113,14 +119,14 @@ void GlyphtalePanel::loadDayCompletedSprite() {
 
     const float s = deviceScale();
     const float w = visibleSize.width, h = visibleSize.height;
-    engine::Sprite* glow = engine::Sprite::create(picture("complete-glow.png"));
+    engine::Sprite* glow = engine::Sprite::create(dayGlowPicture);
     glow->setScale(s);
     glow->setPosition(w * 0.5f, h * 0.75f + s * 30);
     addChild(glow, 4);
     glow->runAction(actions::repeatForever(actions::sequence(
         {actions::fadeTo(0, 75), actions::delay(0.15f), actions::fadeTo(0, 255), actions::delay(0.15f)})));
 
-    engine::Sprite* sign = engine::Sprite::create(picture("btn-complete.png"));
+    engine::Sprite* sign = engine::Sprite::create(daySignPicture);
     sign->setScale(s);
     sign->setPosition(w * 0.5f, h * 0.75f);
     addChild(sign, 4);
@@ -131,7 +137,7 @@ void GlyphtalePanel::loadDayCompletedSprite() {
 
 void GlyphtalePanel::loadContinueButton() {
     const float s = deviceScale();
-    engine::MenuItem* button = createButton(picture("Button/btn-continue.png"));
+    engine::MenuItem* button = createButton(continuePicture);
     button->setScale(s);
     button->setTag(buttonTag);
     button->setCallback([this](engine::MenuItem* sender) { staticContinueButtonCallBack(sender); });

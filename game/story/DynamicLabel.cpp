@@ -18,9 +18,9 @@ const engine::Size smallSize{150, 75};
 constexpr float textMargin = 30;
 constexpr float fontSize = 35;
 
-std::string boxPicture() { return folders::glyphtaleImagesPath + "labelBox.png"; }
-
 }  // namespace
+
+std::string DynamicLabel::boxPicture() { return folders::glyphtaleImagesPath + "labelBox.png"; }
 
 DynamicLabel* DynamicLabel::create(const std::string& text) { return engine::createObject<DynamicLabel>(text); }
 

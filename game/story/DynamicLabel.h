@@ -10,6 +10,8 @@
 
 class DynamicLabel : public engine::Sprite {
 public:
+    // The speech box's picture.
+    static std::string boxPicture();
     // Seconds between two typed characters.
     static constexpr float tickInterval = 0.07f;
 

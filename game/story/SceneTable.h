@@ -11,6 +11,8 @@ class GlyphtalePanel;
 struct SceneLoader {
     std::string name;
     std::function<void(GlyphtalePanel&)> run;
+    // Every picture it shows, from its start to the scene's end.
+    std::vector<std::string> pictures;
 };
 
 struct SceneRow {
@@ -21,3 +23,7 @@ struct SceneRow {
 
 // No loaders when the level has no scene.
 SceneRow sceneForLevel(int levelIndex);
+
+// Every picture the scene after a level shows, from its first frame to its end, so that they
+// can be decoded while the level is played; none when the level has no scene.
+std::vector<std::string> scenePictures(int levelIndex);

@@ -14,6 +14,7 @@
 #include "game/app/StoredCounters.h"
 #include "game/puzzle/GlyphtalePanel.h"
 #include "game/story/DynamicLabel.h"
+#include "game/story/ScenePictures.h"
 #include "game/story/Shake.h"
 
 namespace actions = engine::actions;
@@ -22,16 +23,10 @@ namespace {
 
 constexpr int offlineHintReward = 3;
 
-const std::string componentFolder = folders::glyphtaleImagesPath + "LVComponents/";
-const std::string guardFolder = componentFolder + "Guard/";
-const std::string scientistFolder = componentFolder + "Scientist/";
-
-std::string component(const std::string& file) { return componentFolder + file; }
-std::string guard(const std::string& file) { return guardFolder + file; }
-std::string scientist(const std::string& file) { return scientistFolder + file; }
-// The cave pictures: "fill 0" to "fill 28", with "fill 1 1" and "fill 1 2" between.
-std::string fill(const std::string& number) { return scientist("Word-Game_Deepdelve_minning fill " + number + ".png"); }
-std::string fill(int number) { return fill(std::to_string(number)); }
+using scenepictures::component;
+using scenepictures::fill;
+using scenepictures::guard;
+using scenepictures::scientist;
 
 // Half the size a node is drawn at.
 engine::Vec2 halfDrawn(const engine::Node* node) {

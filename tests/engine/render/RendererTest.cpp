@@ -369,6 +369,66 @@ TEST_F(RendererTest, UploadsAreKeptUntilThePictureChangesAndDroppedWhenNoLongerD
     EXPECT_TRUE(colorNear(worldPixel(renderer.readPixels(), {2, 2}), blue));
 }
 
+TEST_F(RendererTest, PicturesThatKeepChangingAreDrawnRightWithoutACopyEachTime) {
+    // Text typing out is remade every few frames, a card that slowly grows needs a new size
+    // every frame or two: each frame shows the picture as it stands, and neither is copied
+    // again and again; once it settles it has its copy.
+    SoftwareRenderer renderer(40, 40);
+    const Color4 shades[] = {red, green, blue, white};
+    Image typing = filledImage(4, 4, red);
+    for (int frame = 0; frame < 24; ++frame) {
+        const Color4 shade = shades[(frame / 3) % 4];
+        if (frame % 3 == 0) {
+            const Image next = filledImage(4, 4, shade);
+            typing.pixels = next.pixels;
+            typing.markChanged();
+        }
+        // Scaled, so that a copy would be a prepared one.
+        auto draw = [&](SoftwareRenderer& r) {
+            r.beginFrame(black);
+            r.drawImage(typing, Rect{0, 0, 4, 4}, Rect{2.5f, 2.25f, 9, 9}, Transform::identity(), colors::white, 255,
+                        false, DrawProgram::Normal);
+            r.endFrame();
+            return r.readPixels();
+        };
+        const Image shown = draw(renderer);
+        ASSERT_TRUE(colorNear(worldPixel(shown, {6, 6}), shade)) << "frame " << frame;
+        SoftwareRenderer once(40, 40);
+        ASSERT_EQ(shown.pixels, draw(once).pixels) << "frame " << frame;
+        if (frame >= 6) EXPECT_EQ(renderer.cachedBytes(), 0u) << "copied while it changes, frame " << frame;
+    }
+    for (int frame = 0; frame < 12; ++frame) {
+        renderer.beginFrame(black);
+        renderer.drawImage(typing, Rect{0, 0, 4, 4}, Rect{2, 2, 9, 9}, Transform::identity(), colors::white, 255, false,
+                           DrawProgram::Normal);
+        renderer.endFrame();
+    }
+    EXPECT_GT(renderer.cachedBytes(), 0u) << "settled, it has its copy";
+
+    // Growing by a pixel every other frame, at a fraction of a pixel, tinted and faded: drawn
+    // without a copy, it shows the very pixels its copy would (the first drawing of a picture
+    // in a renderer of its own is always copied).
+    SoftwareRenderer growing(40, 40);
+    const Image card = quadrantImage();
+    std::size_t copiesMadeLate = 0, lastBytes = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        const float side = 10.0f + static_cast<float>(frame / 2);
+        auto draw = [&](SoftwareRenderer& r) {
+            r.beginFrame(blue);
+            r.drawImage(card, Rect{0, 0, 4, 4}, Rect{0.4f, 0.3f, side, side}, Transform::identity(),
+                        Color3{255, 200, 120}, 200, frame % 3 == 0, DrawProgram::Normal);
+            r.endFrame();
+            return r.readPixels();
+        };
+        const Image shown = draw(growing);
+        SoftwareRenderer once(40, 40);
+        ASSERT_EQ(shown.pixels, draw(once).pixels) << "frame " << frame;
+        if (frame >= 20 && growing.cachedBytes() > lastBytes) ++copiesMadeLate;
+        lastBytes = growing.cachedBytes();
+    }
+    EXPECT_EQ(copiesMadeLate, 0u) << "copies went on being made for every new size";
+}
+
 TEST_F(RendererTest, OnePictureInMoreColoursThanCopiesKeptShowsEveryColour) {
     // As particles are: one picture, a different tint in every drawing of a frame.
     SoftwareRenderer renderer(64, 8);

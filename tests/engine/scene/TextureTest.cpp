@@ -1,7 +1,7 @@
 // TextureTest: the cache's budget for decoded pixels, a few screens of the frame — pictures
 // nothing shows are freed, the least recently drawn first, once the budget is passed; pictures
 // on screen never are; a freed picture decodes again, the same, when it is shown next — and
-// pictures decoded ahead on a worker.
+// pictures decoded ahead on a worker, kept until they are shown.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -131,6 +131,31 @@ TEST_F(TextureBudgetThreads, APictureDecodedAheadIsTheOneShownAndOnlyARuntimeTha
     cache.prefetch(folder.at("missing.png"));
     EXPECT_FALSE(cache.get(folder.at("missing.png"))->isDecodingAhead());
     EXPECT_EQ(logs.lines(), std::vector<std::string>{"Image not found: " + folder.at("missing.png")});
+}
+
+TEST_F(TextureBudgetThreads, APictureAskedForAheadKeepsItsPixelsUntilItIsShown) {
+    // A scene's pictures are asked for when its level starts, and shown only at the win: the
+    // frames between must not free them, decoded already or decoded ahead, past the budget.
+    const std::string red = picture("red.png", {255, 0, 0, 255}), green = picture("green.png", {0, 255, 0, 255}),
+                      blue = picture("blue.png", {0, 0, 255, 255});
+    cache.setBudget(0);
+    cache.setDecodingAhead(true);
+    cache.get(red)->image();  // decoded before, by an earlier screen
+    cache.prefetch(red);
+    cache.prefetch(green);
+    // Only what the cache holds: no sprite shows them.
+    for (int frame = 0; frame < 3; ++frame) {
+        cache.get(blue)->image();
+        driver.frames(1);
+    }
+    EXPECT_EQ(cache.get(red)->decodedBytes(), pictureBytes) << "decoded before and asked for ahead";
+    EXPECT_EQ(cache.get(blue)->decodedBytes(), 0u) << "not asked for";
+    EXPECT_EQ(firstPixel(*cache.get(green)), (Color4{0, 255, 0, 255}));
+
+    // Shown, they are like any other picture: freed once nothing shows them, past the budget.
+    cache.get(red)->image();
+    driver.frames(1);
+    EXPECT_EQ(cache.decodedBytes(), 0u);
 }
 
 // A picture whose decode ahead is still running (here its file is a pipe nobody writes) is

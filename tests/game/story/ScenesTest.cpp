@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Texture.h"
 #include "game/story/SceneTable.h"
 #include "game/story/StoryFixture.h"
 
@@ -20,6 +21,7 @@ using storytest::W;
 
 const std::string scientistFolder = "Images/Glyphtale/LVComponents/Scientist/";
 const std::string daySign = "Images/Glyphtale/btn-complete.png";
+const std::string daySignGlow = "Images/Glyphtale/complete-glow.png";
 const std::string continueButton = "Images/Glyphtale/Button/btn-continue.png";
 
 class Scenes : public storytest::StoryTest {
@@ -143,6 +145,56 @@ TEST_F(Scenes, EverySceneOfTheTableEndsByItselfAfterTwoToNineSeconds) {
         driver.frames(1);
     }
     EXPECT_EQ(scenes, 57);
+}
+
+TEST_F(Scenes, EveryPictureASceneShowsIsNamedAheadForItsLevel) {
+    // The names the panel decodes ahead when the level starts: a picture the scene shows that
+    // is not among them would be decoded in the frame that first shows it.
+    for (int level = 0; level < 140; ++level) {
+        if (sceneForLevel(level).loaders.empty()) continue;
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::vector<std::string> named = scenePictures(level);
+        GlyphtalePanel* panel = openPanel(level);
+        std::vector<std::string> before;
+        for (engine::Node* node : driver.findAll(engine::NodeSelector{})) before.push_back(node->imagePath());
+        panel->loadGameWin(0);
+        std::vector<std::string> missing;
+        // Up to the frame that shows the day-completed sprite.
+        for (int frame = 0; frame < 60 * 9; ++frame) {
+            for (engine::Node* node : driver.findAll(engine::NodeSelector{})) {
+                const std::string picture = node->imagePath();
+                if (picture.empty() || picture == daySign || picture == daySignGlow || picture == continueButton)
+                    continue;
+                if (std::find(before.begin(), before.end(), picture) != before.end()) continue;
+                if (std::find(named.begin(), named.end(), picture) == named.end() &&
+                    std::find(missing.begin(), missing.end(), picture) == missing.end())
+                    missing.push_back(picture);
+            }
+            if (shows(daySign)) break;
+            driver.frames(1);
+        }
+        for (const std::string& picture : missing) ADD_FAILURE() << "not named ahead: " << picture;
+        panel->removeFromParent(true);
+        driver.frames(1);
+    }
+}
+
+TEST_F(Scenes, OpeningALevelDecodesItsScenesPicturesAhead) {
+    // As the windowed game draws: level 5's scene shows the seated scientist and the walking
+    // guard (both in the pack here); level 6 has no scene.
+    runtime.textures().setDecodingAhead(true);
+    const std::string sitter = scientistFolder + "Scientist_sitting.png";
+    const std::string walker = "Images/Glyphtale/LVComponents/Guard/Jongli_guard.png";
+    GlyphtalePanel* panel = openPanel(6);
+    EXPECT_FALSE(runtime.textures().get(sitter)->isDecodingAhead());
+    panel->removeFromParent(true);
+    driver.frames(1);
+    panel = openPanel(5);
+    for (const std::string& picture : {sitter, walker}) {
+        const auto texture = runtime.textures().get(picture);
+        EXPECT_TRUE(texture->isDecodingAhead()) << picture;
+        EXPECT_FALSE(texture->image().empty()) << picture;
+    }
 }
 
 TEST_F(Scenes, TheFireSceneEndsWithTheYardAfterTheFlames) {
