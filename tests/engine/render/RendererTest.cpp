@@ -395,7 +395,9 @@ TEST_F(RendererTest, PicturesThatKeepChangingAreDrawnRightWithoutACopyEachTime) 
         ASSERT_TRUE(colorNear(worldPixel(shown, {6, 6}), shade)) << "frame " << frame;
         SoftwareRenderer once(40, 40);
         ASSERT_EQ(shown.pixels, draw(once).pixels) << "frame " << frame;
-        if (frame >= 6) EXPECT_EQ(renderer.cachedBytes(), 0u) << "copied while it changes, frame " << frame;
+        if (frame >= 6) {
+            EXPECT_EQ(renderer.cachedBytes(), 0u) << "copied while it changes, frame " << frame;
+        }
     }
     for (int frame = 0; frame < 12; ++frame) {
         renderer.beginFrame(black);
