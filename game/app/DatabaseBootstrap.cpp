@@ -11,6 +11,7 @@
 #include "game/app/Constants.h"
 #include "game/app/GameApplication.h"
 #include "game/app/StoredSettings.h"
+#include "game/puzzle/DBGTLevel.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ void GameApplication::initializeDatabase() {
 }
 
 void GameApplication::closeDatabases() {
+    DBGTLevel::releaseStatements();
     for (sqlite3** db : {&habitatGroupDatabase, &habitatBinaryDatabase, &habitatDatabase, &levelDatabase}) {
         if (*db) sqlite3_close(*db);
         *db = nullptr;

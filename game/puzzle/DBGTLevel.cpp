@@ -25,6 +25,33 @@ std::vector<DBGTLevel*>& cache() {
 
 constexpr const char* rowQuery = "SELECT * FROM LevelInfo WHERE LevelId=?";
 
+// The row query stays prepared on the connection it was prepared on: preparing it costs about
+// ten times reading the row, and a formed word is judged against its stored row in the frame
+// it is formed in. Main thread only, like the level database.
+struct PreparedRowQuery {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+};
+
+PreparedRowQuery& preparedRowQuery() {
+    static PreparedRowQuery prepared;
+    return prepared;
+}
+
+// The row query on `db`, prepared at its first use there; nothing when it cannot be prepared.
+sqlite3_stmt* rowStatement(sqlite3* db) {
+    PreparedRowQuery& prepared = preparedRowQuery();
+    if (prepared.statement && prepared.db == db) return prepared.statement;
+    DBGTLevel::releaseStatements();
+    if (db && sqlite3_prepare_v2(db, rowQuery, -1, &prepared.statement, nullptr) == SQLITE_OK) {
+        prepared.db = db;
+    } else {
+        sqlite3_finalize(prepared.statement);
+        prepared.statement = nullptr;
+    }
+    return prepared.statement;
+}
+
 std::string textColumn(sqlite3_stmt* statement, int column) {
     return GameApplication::convertCharToString(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
 }
@@ -105,10 +132,7 @@ bool DBGTLevel::init() {
 }
 
 bool DBGTLevel::init(int id) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(database(), rowQuery, -1, &statement, nullptr) != SQLITE_OK) statement = nullptr;
-    readRow(*this, statement, id);
-    sqlite3_finalize(statement);
+    readRow(*this, rowStatement(database()), id);
     return true;
 }
 
@@ -163,8 +187,7 @@ std::vector<DBGTLevel*>& DBGTLevel::getAllLevelInfo() {
         return levels;
     }
     engine::log("Database level opening");
-    sqlite3_stmt* byId = nullptr;
-    if (!scan && sqlite3_prepare_v2(database(), rowQuery, -1, &byId, nullptr) != SQLITE_OK) byId = nullptr;
+    sqlite3_stmt* byId = scan ? nullptr : rowStatement(database());
     while (sqlite3_step(statement) == SQLITE_ROW) {
         auto record = std::make_unique<DBGTLevel>();
         if (scan) {
@@ -175,7 +198,6 @@ std::vector<DBGTLevel*>& DBGTLevel::getAllLevelInfo() {
         levels.push_back(record.release());
         engine::log("Database level info is got");
     }
-    sqlite3_finalize(byId);
     sqlite3_reset(statement);
     sqlite3_finalize(statement);
     return levels;
@@ -196,6 +218,12 @@ void DBGTLevel::updateRow(int id, const std::string& word) {
         sqlite3_reset(statement);
     }
     sqlite3_finalize(statement);
+}
+
+void DBGTLevel::releaseStatements() {
+    PreparedRowQuery& prepared = preparedRowQuery();
+    sqlite3_finalize(prepared.statement);
+    prepared = {};
 }
 
 void DBGTLevel::clearCache() {

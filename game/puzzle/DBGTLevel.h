@@ -31,6 +31,9 @@ public:
     static sqlite3* database();
     // Forgets the cached list (tests, and a database that was replaced).
     static void clearCache();
+    // Finalises the row query kept prepared on the level database; called before that
+    // connection closes (a connection with a statement left open does not close).
+    static void releaseStatements();
 
     int levelId = 0;
     std::string letters = "SEONT";

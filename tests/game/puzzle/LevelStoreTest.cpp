@@ -56,6 +56,27 @@ TEST_F(LevelStore, FoundWordsAreAppendedToC1InTheFile) {
     EXPECT_EQ(gametest::readColumn(path, 2, "c1"), "") << "other rows untouched";
 }
 
+// The row query stays prepared between reads; it must follow the connection the game reads
+// from, and let that connection close.
+TEST_F(LevelStore, RowsAreReadFromTheConnectionOfTheMomentAndItStillCloses) {
+    EXPECT_EQ(DBGTLevel::create(3)->letters, "EXAT");
+    DBGTLevel::updateRow(3, "TAX");
+    EXPECT_EQ(DBGTLevel::create(3)->c1, "TAX") << "a write between two reads is seen by the second";
+
+    const std::string otherPath = path + ".other";
+    gametest::writeLevelDatabase(otherPath, {{"OUYB", "YOU", 0, "BUY", ""}, {"LAND", "LAND", 0, "", ""}});
+    sqlite3* first = app.levelDatabase;
+    ASSERT_EQ(sqlite3_open(otherPath.c_str(), &app.levelDatabase), SQLITE_OK);
+    EXPECT_EQ(DBGTLevel::create(1)->letters, "OUYB") << "read from the connection the game holds now";
+    EXPECT_EQ(sqlite3_close(first), SQLITE_OK) << "nothing left prepared on the connection no longer read";
+
+    DBGTLevel::releaseStatements();
+    EXPECT_EQ(sqlite3_next_stmt(app.levelDatabase, nullptr), nullptr);
+    EXPECT_EQ(sqlite3_close(app.levelDatabase), SQLITE_OK);
+    app.levelDatabase = nullptr;
+    std::remove(otherPath.c_str());
+}
+
 TEST_F(LevelStore, TheListIsReadOnceInTableOrder) {
     engine::LogCapture capture;
     auto& levels = DBGTLevel::getAllLevelInfo();
@@ -84,6 +105,7 @@ TEST_F(LevelStore, TheListHoldsEachIdsRecordWithItsLogLines) {
         {"LAND", "LAND", ""}, {"EXAT", "AXE", "TAX,EAT"}, {"HITNK", "THINK", ""}, {"OUYB", "YOU", "BUY"}};
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
+        DBGTLevel::releaseStatements();
         sqlite3_close(app.levelDatabase);
         std::remove(path.c_str());
         ASSERT_EQ(sqlite3_open(path.c_str(), &app.levelDatabase), SQLITE_OK);
@@ -122,6 +144,7 @@ TEST_F(LevelStore, TheListHoldsEachIdsRecordWithItsLogLines) {
 }
 
 TEST_F(LevelStore, AFailingQueryGivesAnEmptyListAndALogLine) {
+    DBGTLevel::releaseStatements();
     sqlite3_close(app.levelDatabase);
     app.levelDatabase = nullptr;
     engine::LogCapture capture;

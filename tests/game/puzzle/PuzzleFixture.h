@@ -55,12 +55,14 @@ protected:
         settings().setBool("useBombKey", false);
     }
     ~PuzzleTest() override {
+        DBGTLevel::releaseStatements();
         if (app.levelDatabase) sqlite3_close(app.levelDatabase);
         app.levelDatabase = nullptr;
     }
 
     // Replaces the level database (and forgets the cached level list).
     void useLevels(const std::vector<gametest::LevelRow>& rows) {
+        DBGTLevel::releaseStatements();
         if (app.levelDatabase) sqlite3_close(app.levelDatabase);
         app.levelDatabase = nullptr;
         databasePath = writableDir + "Glyphtale.sqlite";

@@ -42,6 +42,7 @@ protected:
     static void TearDownTestSuite() { std::remove(levelFile().c_str()); }
 
     Scenes() {
+        DBGTLevel::releaseStatements();
         if (app.levelDatabase) sqlite3_close(app.levelDatabase);
         app.levelDatabase = nullptr;
         gametest::fs::copy_file(levelFile(), databasePath, gametest::fs::copy_options::overwrite_existing);
