@@ -76,6 +76,7 @@ void Texture::releasePixels() {
     if (fullPath_.empty()) return;
     image_ = Image{};
     decoded_ = false;
+    ahead_.reset();
 }
 
 std::shared_ptr<Texture> Texture::fromImage(std::string name, Image image) {
@@ -128,16 +129,19 @@ void TextureCache::trim() {
     wanted_.erase(std::remove_if(wanted_.begin(), wanted_.end(),
                                  [](const Wanted& w) { return w.texture->lastUse() != w.askedAt; }),
                   wanted_.end());
-    std::size_t bytes = decodedBytes();
+    // A picture decoded ahead and never shown counts too, or its pixels would pile up unseen.
+    auto held = [](const Texture& texture) { return texture.decodedBytes() + texture.aheadBytes(); };
+    std::size_t bytes = 0;
+    for (const auto& [path, texture] : textures_) bytes += held(*texture);
     if (bytes <= budget_) return;
     std::vector<Texture*> unheld;
     for (const auto& [path, texture] : textures_)
-        if (texture.use_count() == 1 && texture->decodedBytes() > 0) unheld.push_back(texture.get());
+        if (texture.use_count() == 1 && held(*texture) > 0) unheld.push_back(texture.get());
     std::sort(unheld.begin(), unheld.end(),
               [](const Texture* a, const Texture* b) { return a->lastUse() < b->lastUse(); });
     for (Texture* texture : unheld) {
         if (bytes <= budget_) break;
-        bytes -= texture->decodedBytes();
+        bytes -= held(*texture);
         texture->releasePixels();
     }
 }

@@ -38,7 +38,12 @@ public:
     bool isDecodingAheadUnfinished() const { return ahead_ && !ahead_->finished(); }
     // Bytes held by the decoded pixels; 0 before the first use and after releasePixels.
     std::size_t decodedBytes() const { return image_.pixels.size(); }
-    // Frees the decoded pixels of a picture file; pictures made in memory keep theirs.
+    // Bytes a decoding started ahead holds or will hold until it is taken over; 0 without one.
+    std::size_t aheadBytes() const {
+        return ahead_ ? static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(size_.height) * 4 : 0;
+    }
+    // Frees the decoded pixels of a picture file and drops a decoding started ahead (without
+    // waiting for it); pictures made in memory keep theirs.
     void releasePixels();
     // Grows with every image() call of any texture: larger is more recently used.
     std::uint64_t lastUse() const { return lastUse_; }

@@ -158,6 +158,24 @@ TEST_F(TextureBudgetThreads, APictureAskedForAheadKeepsItsPixelsUntilItIsShown) 
     EXPECT_EQ(cache.decodedBytes(), 0u);
 }
 
+TEST_F(TextureBudgetThreads, PicturesDecodedAheadAndNeverShownCountAgainstTheBudget) {
+    // A level left before its scene leaves pictures asked for and never shown: once newer ones
+    // have taken their place among those held, they are dropped like any unshown picture.
+    cache.setBudget(0);
+    cache.setDecodingAhead(true);
+    const std::string first = picture("first.png", {255, 0, 0, 255});
+    cache.prefetch(first);
+    std::string last;
+    for (std::size_t i = 0; i < TextureCache::maxWanted; ++i) {
+        last = picture("later-" + std::to_string(i) + ".png", {0, 0, 255, 255});
+        cache.prefetch(last);
+    }
+    driver.frames(1);
+    EXPECT_FALSE(cache.get(first)->isDecodingAhead()) << "no longer among those held, and never shown";
+    EXPECT_TRUE(cache.get(last)->isDecodingAhead()) << "still held until it is shown";
+    EXPECT_EQ(firstPixel(*cache.get(first)), (Color4{255, 0, 0, 255})) << "shown after all, it is decoded then";
+}
+
 // A picture whose decode ahead is still running (here its file is a pipe nobody writes) is
 // dropped by the main thread at once; the worker's result goes nowhere when it ends.
 TEST_F(TextureBudgetThreads, ATextureDroppedWhileItsDecodeAheadRunsDoesNotWait) {
