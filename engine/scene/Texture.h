@@ -88,6 +88,9 @@ public:
     // decodes only what it screenshots, and pictures decoded ahead would sit unused.
     void setDecodingAhead(bool on) { decodingAhead_ = on; }
     void prefetch(const std::string& path);
+    // Pictures asked for ahead so far are held no more: trimmed like any other once unshown
+    // (a new level asks for its own, and the last one's scene has played or never will).
+    void releaseAskedAhead() { wanted_.clear(); }
     static constexpr std::size_t maxWanted = 16;
     // Pictures whose decoding ahead is still under way.
     std::size_t decodingAheadUnfinished() const;

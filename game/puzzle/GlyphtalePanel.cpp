@@ -238,6 +238,7 @@ void GlyphtalePanel::loadLevel(int index) {
     // The pictures of the win and of the scene it starts are decoded while the level is
     // played, so that no frame of them waits for one.
     engine::TextureCache& textures = engine::Runtime::current().textures();
+    textures.releaseAskedAhead();
     for (const std::string& picture : winPictures()) textures.prefetch(picture);
     for (const std::string& picture : scenePictures(index)) textures.prefetch(picture);
 }

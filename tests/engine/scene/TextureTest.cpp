@@ -173,6 +173,9 @@ TEST_F(TextureBudgetThreads, PicturesDecodedAheadAndNeverShownCountAgainstTheBud
     driver.frames(1);
     EXPECT_FALSE(cache.get(first)->isDecodingAhead()) << "no longer among those held, and never shown";
     EXPECT_TRUE(cache.get(last)->isDecodingAhead()) << "still held until it is shown";
+    cache.releaseAskedAhead();  // the next level asks for its own
+    driver.frames(1);
+    EXPECT_FALSE(cache.get(last)->isDecodingAhead()) << "held no more";
     EXPECT_EQ(firstPixel(*cache.get(first)), (Color4{255, 0, 0, 255})) << "shown after all, it is decoded then";
 }
 
