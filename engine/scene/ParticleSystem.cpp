@@ -1,15 +1,21 @@
 // ParticleSystem.cpp: reading emitter designs, emitting, simulating and drawing particles.
 #include "engine/scene/ParticleSystem.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Texture.h"
+#include "engine/services/FileSystem.h"
 #include "engine/services/PropertyList.h"
 
 namespace engine {
@@ -86,6 +92,38 @@ float clampUnit(float value) { return std::clamp(value, 0.0f, 1.0f); }
 
 std::uint8_t toByte(float unit, unsigned scale) {
     return static_cast<std::uint8_t>(std::lround(clampUnit(unit) * static_cast<float>(scale)));
+}
+
+// Designs read from emitter files, kept by where the file is and by its size and time of change
+// when it was read: a burst shown again and again (the bomb's, after every few wrong words) is
+// then no read and parse of its file, and a file changed since is read again.
+struct DesignFile {
+    long long size = 0, changed = 0;
+    ParticleDesign design;
+};
+std::mutex designFilesMutex;
+std::map<std::string, DesignFile> designFiles;
+
+std::optional<ParticleDesign> readDesign(const std::string& plistPath) {
+    FileSystem* files = Runtime::current().files();
+    const std::string full = files ? files->fullPath(plistPath) : plistPath;
+    struct stat st {};
+    const bool known = !full.empty() && ::stat(full.c_str(), &st) == 0;
+    const long long changed = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    if (known) {
+        std::lock_guard<std::mutex> lock(designFilesMutex);
+        auto it = designFiles.find(full);
+        if (it != designFiles.end() && it->second.size == st.st_size && it->second.changed == changed)
+            return it->second.design;
+    }
+    auto list = readPropertyList(plistPath);
+    if (!list || !list->isMap()) return std::nullopt;
+    ParticleDesign design = ParticleDesign::fromValue(*list);
+    if (known) {
+        std::lock_guard<std::mutex> lock(designFilesMutex);
+        designFiles[full] = DesignFile{st.st_size, changed, design};
+    }
+    return design;
 }
 
 }  // namespace
@@ -166,12 +204,12 @@ ParticleSystem* ParticleSystem::createWithDesign(const ParticleDesign& design, s
 }
 
 bool ParticleSystem::init(const std::string& plistPath) {
-    auto list = readPropertyList(plistPath);
-    if (!list || !list->isMap()) {
+    std::optional<ParticleDesign> read = readDesign(plistPath);
+    if (!read) {
         log("Particle system cannot be read: %s", plistPath.c_str());
         return true;
     }
-    ParticleDesign design = ParticleDesign::fromValue(*list);
+    ParticleDesign design = std::move(*read);
     std::shared_ptr<Texture> texture;
     if (design.emissionRate() > 0) {
         if (design.textureFileName.empty()) {

@@ -25,11 +25,8 @@ std::optional<Image> decodeFile(const std::string& full) {
 
 Texture::Texture(std::string path, std::string fullPath) : path_(std::move(path)), fullPath_(std::move(fullPath)) {
     if (fullPath_.empty()) return;
-    std::ifstream in(fullPath_, std::ios::binary);
-    Bytes header(32);
-    in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
-    header.resize(static_cast<std::size_t>(in.gcount()));
-    if (auto size = readPngSize(header)) {
+    const std::optional<Bytes> header = readFileStart(fullPath_, 32);
+    if (auto size = header ? readPngSize(*header) : std::nullopt) {
         size_ = *size;
     } else {
         log("Image is not a PNG: %s", path_.c_str());

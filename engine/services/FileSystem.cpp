@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,9 +50,18 @@ FileSystem::FileSystem(const std::vector<std::string>& assetRoots, const std::st
 std::string FileSystem::fullPath(const std::string& path) const {
     if (path.empty()) return {};
     if (path.front() == '/') return isRegularFile(path) ? path : std::string{};
+    {
+        std::lock_guard<std::mutex> lock(foundMutex_);
+        auto known = foundInAssets_.find(path);
+        if (known != foundInAssets_.end()) return known->second;
+    }
     for (const std::string& root : assetRoots_) {
         std::string candidate = root + path;
-        if (isRegularFile(candidate)) return candidate;
+        if (isRegularFile(candidate)) {
+            std::lock_guard<std::mutex> lock(foundMutex_);
+            foundInAssets_.emplace(path, candidate);
+            return candidate;
+        }
     }
     std::string candidate = writable_ + path;
     if (!writable_.empty() && isRegularFile(candidate)) return candidate;
@@ -69,10 +79,46 @@ std::string FileSystem::assetRelative(const std::string& path) const {
 }
 
 std::optional<Bytes> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    // Read in one go into room for the size the file has (and a byte more, to see its end),
+    // not streamed byte by byte: pictures and databases are read this way at every start.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Bytes data(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
+    std::size_t got = 0;
+    bool ok = true;
+    for (;;) {
+        // A file that grew meanwhile is read to its end all the same.
+        if (got == data.size()) data.resize(data.size() * 2);
+        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    data.resize(got);
+    return data;
+}
+
+std::optional<Bytes> readFileStart(const std::string& path, std::size_t bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    Bytes data(bytes);
+    std::size_t got = 0;
+    while (got < bytes) {
+        ssize_t n = ::read(fd, data.data() + got, bytes - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    data.resize(got);
     return data;
 }
 

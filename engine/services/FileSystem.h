@@ -2,8 +2,10 @@
 // (the application package), and the writable directory where the game keeps its data.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Value.h"
@@ -35,6 +37,9 @@ bool isLinkedDatabase(const std::string& path);
 // The whole of the file at `path` as it is named (no asset root searched); nothing when it
 // cannot be opened or read to its end. It touches nothing but the file (a worker may call it).
 std::optional<Bytes> readWholeFile(const std::string& path);
+// Up to the first `bytes` bytes of the file (fewer when it is shorter); nothing when it cannot
+// be opened. For headers, without reading the rest.
+std::optional<Bytes> readFileStart(const std::string& path, std::size_t bytes);
 // The same file as text, byte for byte.
 std::optional<std::string> readWholeText(const std::string& path);
 
@@ -77,6 +82,10 @@ private:
 
     std::vector<std::string> assetRoots_;
     std::string writable_;
+    // Where relative paths were found in the asset roots, which do not change while the game
+    // runs: most lookups (a sound played, a picture shown again) are then no search of the disk.
+    mutable std::mutex foundMutex_;
+    mutable std::unordered_map<std::string, std::string> foundInAssets_;
 };
 
 }  // namespace engine

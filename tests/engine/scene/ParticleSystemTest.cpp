@@ -2,7 +2,9 @@
 // seeded randomness, drawing, and lists that cannot be used.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "FxFixture.h"
@@ -294,6 +296,32 @@ TEST_F(Particles, UnusableListsLogAndGiveASystemThatDoesNotCrash) {
         }
         EXPECT_LE(system->particleCount(), static_cast<std::size_t>(ParticleSystem::particleLimit)) << c.path;
     }
+}
+
+// A list shown again and again is read once; once its file has changed it is read again, even
+// when the change keeps its size.
+TEST_F(Particles, AListIsReadAgainOnlyOnceItsFileHasChanged) {
+    auto write = [&](int maxParticles) {
+        ParticleDesign d = steady(-1);
+        d.maxParticles = maxParticles;
+        writePlist("fx/again.plist", d.toValue());
+    };
+    auto readNow = [] { return ParticleSystem::create("fx/again.plist")->design().maxParticles; };
+    write(50);
+    EXPECT_EQ(readNow(), 50);
+    EXPECT_EQ(readNow(), 50);
+    write(300);
+    EXPECT_EQ(readNow(), 300) << "a change of size";
+    const std::string full = runtime.files()->fullPath("fx/again.plist");
+    const auto written = std::filesystem::last_write_time(full);
+    write(700);
+    std::filesystem::last_write_time(full, written + std::chrono::seconds(1));
+    EXPECT_EQ(readNow(), 700) << "a change of time, the size kept";
+    std::filesystem::remove(full);
+    logs.clear();
+    EXPECT_EQ(ParticleSystem::create("fx/again.plist")->design().maxParticles, 0);
+    EXPECT_TRUE(logs.contains("Particle system cannot be read: fx/again.plist"))
+        << "a file gone is not read from memory";
 }
 
 // The particles after a third of a second of a burst under a runtime with this seed.

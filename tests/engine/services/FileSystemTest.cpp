@@ -74,6 +74,29 @@ TEST_F(FileSystemThreads, RelativePathsAreSearchedInTheAssetRootsInOrderThenTheW
     EXPECT_EQ(files.assetRelative("elsewhere/x.png"), "elsewhere/x.png");
 }
 
+TEST_F(FileSystemThreads, WholeFilesAndTheirStartsAreReadByteForByte) {
+    struct Case {
+        std::string name;
+        std::size_t size;
+    };
+    const std::vector<Case> cases{{"empty", 0}, {"one", 1}, {"page", 4096}, {"page-and-one", 4097}, {"large", 300001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text(c.size, '\0');
+        for (std::size_t i = 0; i < c.size; ++i) text[i] = static_cast<char>((i * 7 + c.size) % 251);
+        put(c.name, text);
+        EXPECT_EQ(readWholeFile(at(c.name)), Bytes(text.begin(), text.end()));
+        EXPECT_EQ(readWholeText(at(c.name)), text);
+        const std::string head = text.substr(0, std::min<std::size_t>(32, c.size));
+        EXPECT_EQ(readFileStart(at(c.name), 32), Bytes(head.begin(), head.end()));
+    }
+    fs::create_directories(at("folder"));
+    for (const std::string& nothing : {at("folder"), at("missing")}) {
+        EXPECT_FALSE(readWholeFile(nothing)) << nothing;
+        EXPECT_FALSE(readFileStart(at("missing"), 32));
+    }
+}
+
 TEST_F(FileSystemThreads, TheWritableDirectoryIsCreatedAndEndsInASlash) {
     FileSystem files({}, at("data/deeper"));
     EXPECT_EQ(files.writablePath(), at("data/deeper/"));
