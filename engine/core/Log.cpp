@@ -11,6 +11,8 @@ namespace engine {
 namespace {
 std::mutex logMutex;
 LogCapture* innermost = nullptr;
+// How many batches the calling thread holds open.
+thread_local int openBatches = 0;
 
 // `text` with its control characters written out: "\n", "\r", "\t", "\xNN" for the other
 // C0 ones and DEL, "\u00NN" for the C1 ones (as UTF-8). Anything else stays as it is.
@@ -46,43 +48,57 @@ std::string escapeControls(std::string_view text) {
 
 void log(const char* format, ...) {
     // Formatted once into a buffer of a line's usual size; a longer line a second time.
-    char line[256];
+    char line[512];
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
     int length = std::vsnprintf(line, sizeof line, format, copy);
     va_end(copy);
-    std::string text;
+    std::string longer;
+    std::string_view text;
     if (length > 0 && static_cast<std::size_t>(length) < sizeof line) {
-        text.assign(line, static_cast<std::size_t>(length));
+        text = std::string_view(line, static_cast<std::size_t>(length));
     } else if (length > 0) {
-        text.resize(static_cast<std::size_t>(length));
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
+        longer.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(longer.data(), longer.size() + 1, format, args);
+        text = longer;
     }
     va_end(args);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     logLine(text);
 }
 
 void logLine(std::string_view raw) {
-    // Most lines hold nothing to write out; those are kept as they are without a second copy.
+    // Most lines hold nothing to write out; those are printed as they are, without a copy.
     const bool plain = std::none_of(raw.begin(), raw.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte == 0x7F || byte == 0xC2;
     });
-    const std::string text = plain ? std::string(raw) : escapeControls(raw);
+    std::string escaped;
+    if (!plain) escaped = escapeControls(raw);
+    const std::string_view text = plain ? raw : std::string_view(escaped);
     std::lock_guard<std::mutex> lock(logMutex);
     bool quiet = false;
     for (LogCapture* c = innermost; c; c = c->outer_) {
-        c->lines_.push_back(text);
+        c->lines_.emplace_back(text);
         quiet = quiet || c->quiet_;
     }
     if (!quiet) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+        flockfile(stdout);
+        fwrite_unlocked(text.data(), 1, text.size(), stdout);
+        putc_unlocked('\n', stdout);
+        funlockfile(stdout);
+        if (openBatches == 0) std::fflush(stdout);
     }
+}
+
+LogBatch::LogBatch() { ++openBatches; }
+
+LogBatch::~LogBatch() {
+    if (--openBatches > 0) return;
+    std::lock_guard<std::mutex> lock(logMutex);
+    std::fflush(stdout);
 }
 
 LogCapture::LogCapture() {

@@ -15,6 +15,18 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Prints `text` as one line, escaped the same way (a NUL in it too).
 void logLine(std::string_view text);
 
+// While alive, the lines this thread logs are written out without flushing each one; the last
+// batch to end flushes them all. A frame holds one, so that a frame logging a few thousand lines
+// (a level list built) costs a few writes, not one each. Lines of other threads, or logged
+// outside a batch, are flushed at once, as are those before any batch starts.
+class LogBatch {
+public:
+    LogBatch();
+    ~LogBatch();
+    LogBatch(const LogBatch&) = delete;
+    LogBatch& operator=(const LogBatch&) = delete;
+};
+
 // While alive, every line also goes to `lines` (without its line end); nests.
 class LogCapture {
 public:

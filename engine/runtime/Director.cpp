@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/render/Canvas.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -66,6 +67,7 @@ void Director::runScene(Scene* scene) {
 void Director::frame(double dt) {
     if (!loopRunning_ || ended_) return;
     Runtime& runtime = Runtime::current();
+    const LogBatch lines;
     runtime.events().deliverQueued();
     runtime.mainQueue().runPending();
     runtime.scheduler().tick(dt);
@@ -76,6 +78,18 @@ void Director::frame(double dt) {
 
 void Director::drawScene(Canvas& canvas) {
     if (!scene_) return;
+    // A frame that shows several large pictures for the first time (a first screen, a page
+    // turned) decodes them side by side: all but the first on workers, while this thread
+    // decodes the first as it draws. Small ones cost less than a worker and are decoded in turn.
+    constexpr float aheadWorthPixels = 256 * 256;
+    undecoded_.clear();
+    scene_->collectUndecodedPictures(undecoded_);
+    bool first = true;
+    for (Texture* picture : undecoded_) {
+        if (picture->size().width * picture->size().height < aheadWorthPixels) continue;
+        if (!first) picture->decodeAhead();
+        first = false;
+    }
     // Design units to frame pixels.
     Transform view = Transform::scaling(scale_, scale_) * Transform::translation(-visibleOrigin_.x, -visibleOrigin_.y);
     scene_->visit(canvas, view, 255);

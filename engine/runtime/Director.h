@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/core/Geometry.h"
 #include "engine/core/Weak.h"
@@ -11,6 +12,7 @@ namespace engine {
 
 class Canvas;
 class Scene;
+class Texture;
 
 // What an application does at the points of its life that the platform reports.
 class Application {
@@ -87,6 +89,8 @@ private:
     bool ended_ = false;
     Application* application_ = nullptr;
     unsigned long frames_ = 0;
+    // Kept between frames for its room: the large pictures a frame is about to decode.
+    std::vector<Texture*> undecoded_;
 };
 
 }  // namespace engine

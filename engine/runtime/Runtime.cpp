@@ -95,6 +95,8 @@ Runtime& Runtime::current() {
     Runtime* runtime = live.load();
     if (!runtime) {
         std::fputs("Runtime: no engine runtime; the game's code runs only inside one\n", stderr);
+        // Lines a frame was holding back go out before the program stops.
+        std::fflush(stdout);
         std::abort();
     }
     return *runtime;

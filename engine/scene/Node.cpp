@@ -257,6 +257,18 @@ void Node::visit(Canvas& canvas, const Transform& parentTransform, std::uint8_t 
     for (; i < children_.size(); ++i) children_[i]->visit(canvas, world, opacity);
 }
 
+void Node::collectUndecodedPictures(std::vector<Texture*>& out) const {
+    if (!visible_) return;
+    auto addOwn = [&] {
+        Texture* picture = undecodedPicture();
+        if (picture && std::find(out.begin(), out.end(), picture) == out.end()) out.push_back(picture);
+    };
+    std::size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->collectUndecodedPictures(out);
+    addOwn();
+    for (; i < children_.size(); ++i) children_[i]->collectUndecodedPictures(out);
+}
+
 void Node::describe(nlohmann::json& out) const {
     std::string image = imagePath();
     if (!image.empty()) out["image"] = image;

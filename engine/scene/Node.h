@@ -19,6 +19,7 @@ namespace engine {
 class Action;
 class Canvas;
 class Scene;
+class Texture;
 struct TouchListener;
 struct KeyListener;
 
@@ -153,6 +154,11 @@ public:
     virtual std::string imagePath() const { return {}; }
     // Text, for nodes that show one.
     virtual std::string text() const { return {}; }
+    // Adds the pictures that drawing this node and its visible subtree would decode first, in
+    // drawing order, each once.
+    void collectUndecodedPictures(std::vector<Texture*>& out) const;
+    // The node's own picture when it is still to be decoded (none for a plain node).
+    virtual Texture* undecodedPicture() const { return nullptr; }
 
     Node() = default;
 

@@ -75,6 +75,8 @@ std::string Sprite::imagePath() const {
     return texture_ ? texture_->path() : std::string{};
 }
 
+Texture* Sprite::undecodedPicture() const { return texture_ && texture_->needsDecoding() ? texture_.get() : nullptr; }
+
 void Sprite::draw(Canvas& canvas, const Transform& world, std::uint8_t opacity) {
     if (!texture_ || !texture_->valid()) return;
     const Image& image = texture_->image();

@@ -51,6 +51,7 @@ public:
     DrawProgram program() const { return program_; }
 
     std::string imagePath() const override;
+    Texture* undecodedPicture() const override;
     void draw(Canvas& canvas, const Transform& world, std::uint8_t opacity) override;
 
 private:

@@ -32,6 +32,8 @@ public:
     // Starts decoding the picture file on a worker thread, so that its first use does not. A
     // texture dropped before its first use does not wait for that worker.
     void decodeAhead();
+    // A picture file whose pixels are neither decoded nor being decoded ahead.
+    bool needsDecoding() const { return !decoded_ && !ahead_ && valid() && !fullPath_.empty(); }
     // A decoding started ahead waits to be taken over by image().
     bool isDecodingAhead() const { return ahead_ != nullptr; }
     // A decoding started ahead is still under way on its worker.

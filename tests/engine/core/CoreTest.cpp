@@ -1,7 +1,11 @@
 // Geometry, values, logging and the random sources.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "engine/core/Geometry.h"
@@ -88,6 +92,56 @@ TEST(LogThreads, IsSafeFromSeveralThreads) {
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(capture.lines().size(), 400u);
+}
+
+// What standard output holds once every line logged so far should be out.
+class StandardOutputPipe {
+public:
+    StandardOutputPipe() {
+        std::fflush(stdout);
+        EXPECT_EQ(::pipe2(ends_, O_NONBLOCK | O_CLOEXEC), 0);
+        saved_ = ::dup(STDOUT_FILENO);
+        ::dup2(ends_[1], STDOUT_FILENO);
+    }
+    ~StandardOutputPipe() {
+        std::fflush(stdout);
+        ::dup2(saved_, STDOUT_FILENO);
+        for (int fd : {saved_, ends_[0], ends_[1]}) ::close(fd);
+    }
+    std::string written() {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(ends_[0], buffer, sizeof buffer)) > 0;)
+            seen_.append(buffer, static_cast<std::size_t>(n));
+        return seen_;
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+    int saved_ = -1;
+    std::string seen_;
+};
+
+// A batch (a frame) holds its lines back until it ends, the outermost one; lines logged outside
+// one, or by another thread meanwhile, are out at once, and nothing is lost or reordered.
+TEST(Log, ABatchWritesEveryLineByItsEndAndLinesOutsideItAtOnce) {
+    StandardOutputPipe out;
+    log("before");
+    EXPECT_EQ(out.written(), "before\n");
+    {
+        LogBatch frame;
+        {
+            LogBatch inner;
+            log("in the frame %d", 1);
+        }
+        log("in the frame %d", 2);
+        std::thread([] { log("from a worker"); }).join();
+        EXPECT_EQ(out.written(), "before\nin the frame 1\nin the frame 2\nfrom a worker\n")
+            << "a worker's line goes out at once, after those logged before it";
+        log("in the frame %d", 3);
+    }
+    EXPECT_EQ(out.written(), "before\nin the frame 1\nin the frame 2\nfrom a worker\nin the frame 3\n");
+    log("after");
+    EXPECT_EQ(out.written(), "before\nin the frame 1\nin the frame 2\nfrom a worker\nin the frame 3\nafter\n");
 }
 
 TEST(Random, Rand48MatchesTheCLibrary) {

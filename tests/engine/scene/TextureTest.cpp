@@ -1,7 +1,8 @@
 // TextureTest: the cache's budget for decoded pixels, a few screens of the frame — pictures
 // nothing shows are freed, the least recently drawn first, once the budget is passed; pictures
 // on screen never are; a freed picture decodes again, the same, when it is shown next — and
-// pictures decoded ahead on a worker, kept until they are shown.
+// pictures decoded ahead on a worker, kept until they are shown; a frame's new large pictures
+// decoded side by side.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,11 +11,15 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "engine/HeadlessFixture.h"
 #include "engine/core/Log.h"
+#include "engine/render/Canvas.h"
 #include "engine/render/Screenshot.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
 #include "support/Pictures.h"
@@ -203,6 +208,65 @@ TEST_F(TextureBudgetThreads, ATextureDroppedWhileItsDecodeAheadRunsDoesNotWait) 
     dropped = true;
     watchdog.join();
     EXPECT_FALSE(released) << "dropping the texture waited for its decode";
+}
+
+// A frame that shows large pictures for the first time decodes all but the first on workers
+// while it draws the first; small ones, hidden ones and pictures already decoded are left as
+// they are.
+class CountingCanvas : public Canvas {
+public:
+    std::function<void()> onFirstImage;
+    int images = 0;
+    void drawImage(const Image& image, Rect, Rect, const Transform&, Color3, std::uint8_t, bool, DrawProgram) override {
+        if (images++ == 0 && onFirstImage) onFirstImage();
+        EXPECT_FALSE(image.empty());
+    }
+    void fillRect(Rect, const Transform&, Color4) override {}
+    void pushClip(Rect) override {}
+    void popClip() override {}
+};
+
+TEST_F(TextureBudgetThreads, AFrameShowingSeveralNewLargePicturesDecodesThemSideBySide) {
+    auto bigPicture = [&](const std::string& name) {
+        const std::string path = folder.at(name);
+        EXPECT_TRUE(savePng(testing::filledImage(300, 300, {0, 0, 255, 255}), path));
+        return path;
+    };
+    Scene* scene = Scene::create();
+    runtime.director().runScene(scene);
+    auto add = [&](const std::string& path, int z) {
+        Sprite* sprite = Sprite::create(path);
+        scene->addChild(sprite, z);
+        return sprite;
+    };
+    Sprite* front = add(bigPicture("front.png"), 1);
+    Sprite* small = add(picture("small.png", {0, 255, 0, 255}), 2);
+    Sprite* hidden = add(bigPicture("hidden.png"), 3);
+    hidden->setVisible(false);
+    Sprite* back = add(bigPicture("back.png"), -1);
+    add(front->texture()->path(), 4);  // the same picture twice
+    Sprite* shown = add(bigPicture("shown.png"), 5);
+    (void)shown->texture()->image();
+
+    std::vector<Texture*> undecoded;
+    scene->collectUndecodedPictures(undecoded);
+    EXPECT_EQ(undecoded, (std::vector<Texture*>{back->texture().get(), front->texture().get(), small->texture().get()}))
+        << "in drawing order, each once, neither hidden nor decoded";
+
+    CountingCanvas canvas;
+    canvas.onFirstImage = [&] {
+        EXPECT_FALSE(back->texture()->isDecodingAhead()) << "the first is decoded by the drawing thread";
+        EXPECT_TRUE(front->texture()->isDecodingAhead()) << "the others on workers meanwhile";
+        EXPECT_FALSE(small->texture()->isDecodingAhead()) << "a small picture costs less than a worker";
+    };
+    runtime.director().drawScene(canvas);
+    EXPECT_EQ(canvas.images, 5);
+    for (Sprite* sprite : {front, small, back, shown}) {
+        EXPECT_GT(sprite->texture()->decodedBytes(), 0u) << sprite->texture()->path();
+        EXPECT_FALSE(sprite->texture()->isDecodingAhead()) << sprite->texture()->path();
+    }
+    EXPECT_EQ(hidden->texture()->decodedBytes(), 0u);
+    EXPECT_FALSE(hidden->texture()->isDecodingAhead());
 }
 
 }  // namespace
