@@ -12,8 +12,10 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/render/BandWorkers.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/services/FileSystem.h"
 
@@ -105,6 +107,24 @@ float boldStrength(float fontSize) { return fontSize / 24.0f; }
 
 int floorDiv64(long value) { return static_cast<int>(value >= 0 ? value / 64 : -((-value + 63) / 64)); }
 
+// Where a glyph's pen stands in the raster, in 26.6 pixels: on quarter pixels, so that four
+// renderings of a glyph serve every place it takes (1/64 pixel steps made nearly every letter
+// of a new text a rendering of its own).
+long penAt(int margin, const TextLine& line, const PlacedGlyph& placed) {
+    return std::lround((static_cast<float>(margin) + line.x + placed.x) * 4.0f) * 16;
+}
+// The pen's place within its pixel, in 26.6 pixels.
+long placeWithinPixel(long pen) { return pen - static_cast<long>(floorDiv64(pen)) * 64; }
+
+// Below this many glyphs to render, a raster renders them itself.
+constexpr std::size_t glyphsWorthWorkers = 8;
+
+// The workers that render glyphs for rasters of every font, started at their first use.
+BandWorkers& glyphWorkers() {
+    static BandWorkers workers(static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) - 1);
+    return workers;
+}
+
 // Keeps the strongest coverage where glyphs overlap.
 void blit(std::vector<std::uint8_t>& coverage, int width, int height, const std::vector<std::uint8_t>& glyph,
           int glyphWidth, int rows, int left, int top) {
@@ -130,9 +150,11 @@ void alignLines(TextLayout& layout, Size box, HorizontalAlign horizontal, Vertic
                 : vertical == VerticalAlign::Bottom ? box.height - blockHeight
                                                     : (box.height - blockHeight) * 0.5f;
     for (TextLine& line : layout.lines) {
+        // On whole pixels, so that a line that grows (a dialogue typing out, centred) moves its
+        // glyphs by whole pixels: each keeps its place within a pixel, and so its rendering.
         line.x = horizontal == HorizontalAlign::Left    ? 0.0f
-                 : horizontal == HorizontalAlign::Right ? box.width - line.width
-                                                        : (box.width - line.width) * 0.5f;
+                 : horizontal == HorizontalAlign::Right ? std::round(box.width - line.width)
+                                                        : std::round((box.width - line.width) * 0.5f);
         line.top = top;
         top += layout.lineHeight;
     }
@@ -150,30 +172,52 @@ std::size_t Font::RenderedKeyHash::operator()(const RenderedKey& k) const {
     return h;
 }
 
+const Font::Rendered* Font::kept(const RenderedKey& key) {
+    auto found = rendered_.find(key);
+    if (found != rendered_.end()) return &found->second;
+    auto node = older_.extract(key);
+    if (node.empty()) return nullptr;
+    // The node moves as it is, so the glyph keeps its place in memory.
+    const std::size_t bytes = node.mapped().coverage.size() + sizeof(Rendered);
+    olderBytes_ -= bytes;
+    renderedBytes_ += bytes;
+    return &rendered_.insert(std::move(node)).position->second;
+}
+
 std::pair<const Font::Rendered*, const Font::Rendered*> Font::render(unsigned index, long bolden, long outline,
                                                                      long offset, void* stroker) {
-    const RenderedKey fillKey{index, sizeSet_, bolden, 0, offset};
-    const RenderedKey strokeKey{index, sizeSet_, bolden, outline, offset};
-    auto fill = rendered_.find(fillKey);
-    auto stroke = stroker ? rendered_.find(strokeKey) : rendered_.end();
-    if (fill != rendered_.end() && (!stroker || stroke != rendered_.end()))
-        return {&fill->second, stroker ? &stroke->second : nullptr};
-
-    // Rendered afresh; what earlier rasters left is forgotten once it grows past its bound.
-    if (renderedBytes_ > maxRenderedBytes) {
+    // A full newer generation becomes the older one, before anything is looked up, so that
+    // neither glyph handed out below is forgotten while it is used.
+    if (renderedBytes_ > maxRenderedBytes / 2) {
+        older_ = std::move(rendered_);
+        olderBytes_ = renderedBytes_;
         rendered_.clear();
         renderedBytes_ = 0;
     }
-    FT_Face face = face_->handle;
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return {nullptr, nullptr};
-    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return {nullptr, nullptr};
-    if (bolden > 0) FT_Outline_Embolden(&face->glyph->outline, bolden);
+    const RenderedKey fillKey{index, sizeSet_, bolden, 0, offset};
+    const RenderedKey strokeKey{index, sizeSet_, bolden, outline, offset};
+    const Rendered* fill = kept(fillKey);
+    const Rendered* stroke = stroker ? kept(strokeKey) : nullptr;
+    if (fill && (!stroker || stroke)) return {fill, stroke};
+
+    Rendered body, border;
+    if (!renderFresh(*face_, stroker, index, bolden, offset, body, stroker ? &border : nullptr))
+        return {nullptr, nullptr};
+    const Rendered* keptBorder = stroker ? store(strokeKey, std::move(border)) : nullptr;
+    return {store(fillKey, std::move(body)), keptBorder};
+}
+
+bool Font::renderFresh(Face& face, void* stroker, unsigned index, long bolden, long offset, Rendered& body,
+                       Rendered* border) {
+    FT_Face handle = face.handle;
+    if (FT_Load_Glyph(handle, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
+    if (handle->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    if (bolden > 0) FT_Outline_Embolden(&handle->glyph->outline, bolden);
     FT_Glyph glyph = nullptr;
-    if (FT_Get_Glyph(face->glyph, &glyph) != 0) return {nullptr, nullptr};
+    if (FT_Get_Glyph(handle->glyph, &glyph) != 0) return false;
     FT_Vector origin{offset, 0};
-    // Renders a glyph (consumed) into a kept coverage.
-    auto keep = [&](FT_Glyph from, const RenderedKey& key) {
-        Rendered out;
+    // Renders a glyph (consumed) into a coverage.
+    auto coverageOf = [&](FT_Glyph from, Rendered& out) {
         if (FT_Glyph_To_Bitmap(&from, FT_RENDER_MODE_NORMAL, &origin, 1) == 0) {
             const FT_Bitmap& bitmap = reinterpret_cast<FT_BitmapGlyph>(from)->bitmap;
             out.left = reinterpret_cast<FT_BitmapGlyph>(from)->left;
@@ -190,21 +234,92 @@ std::pair<const Font::Rendered*, const Font::Rendered*> Font::render(unsigned in
             }
         }
         FT_Done_Glyph(from);
-        auto [slot, added] = rendered_.try_emplace(key);
-        renderedBytes_ += out.coverage.size() + (added ? sizeof(Rendered) : 0) - slot->second.coverage.size();
-        slot->second = std::move(out);
-        return &slot->second;
     };
-    const Rendered* border = nullptr;
-    if (stroker) {
+    if (border) {
         FT_Glyph copy = nullptr;
         if (FT_Glyph_Copy(glyph, &copy) == 0) {
             FT_Glyph_Stroke(&copy, static_cast<FT_Stroker>(stroker), 1);
-            border = keep(copy, strokeKey);
+            coverageOf(copy, *border);
         }
     }
-    const Rendered* body = keep(glyph, fillKey);
-    return {body, border};
+    coverageOf(glyph, body);
+    return true;
+}
+
+const Font::Rendered* Font::store(const RenderedKey& key, Rendered rendered) {
+    auto [slot, added] = rendered_.try_emplace(key);
+    renderedBytes_ += rendered.coverage.size() + (added ? sizeof(Rendered) : 0) - slot->second.coverage.size();
+    slot->second = std::move(rendered);
+    return &slot->second;
+}
+
+std::unique_ptr<Font::Face> Font::takeSpareFace() {
+    {
+        std::lock_guard<std::mutex> lock(sparesMutex_);
+        if (!spares_.empty()) {
+            std::unique_ptr<Face> face = std::move(spares_.back());
+            spares_.pop_back();
+            return face;
+        }
+    }
+    auto face = std::make_unique<Face>();
+    face->library = std::make_shared<FontLibrary>();
+    if (!face->library->handle || FT_New_Face(face->library->handle, path_.c_str(), 0, &face->handle) != 0) {
+        face->handle = nullptr;
+        return nullptr;
+    }
+    return face;
+}
+
+void Font::putBackSpareFace(std::unique_ptr<Face> face) {
+    std::lock_guard<std::mutex> lock(sparesMutex_);
+    spares_.push_back(std::move(face));
+}
+
+void Font::renderMissingSideBySide(const TextLayout& layout, int margin, long bolden, long outline) {
+    struct Job {
+        unsigned index = 0;
+        long offset = 0;
+        Rendered body, border;
+        bool rendered = false;
+    };
+    auto isKept = [&](const RenderedKey& key) { return rendered_.count(key) > 0 || older_.count(key) > 0; };
+    std::vector<Job> jobs;
+    for (const TextLine& line : layout.lines) {
+        for (const PlacedGlyph& placed : line.glyphs) {
+            const long offset = placeWithinPixel(penAt(margin, line, placed));
+            const bool kept = isKept(RenderedKey{placed.index, sizeSet_, bolden, 0, offset}) &&
+                              (outline == 0 || isKept(RenderedKey{placed.index, sizeSet_, bolden, outline, offset}));
+            const bool listed = std::any_of(jobs.begin(), jobs.end(), [&](const Job& job) {
+                return job.index == placed.index && job.offset == offset;
+            });
+            if (!kept && !listed) jobs.push_back(Job{placed.index, offset, {}, {}, false});
+        }
+    }
+    if (jobs.size() < glyphsWorthWorkers) return;
+    BandWorkers& workers = glyphWorkers();
+    const int pieces = std::min(workers.helpers() + 1, static_cast<int>(jobs.size()));
+    const long size = sizeSet_;
+    workers.run(pieces, [&](int piece) {
+        std::unique_ptr<Face> face = takeSpareFace();
+        if (!face || FT_Set_Char_Size(face->handle, 0, size, 72, 72) != 0) return;
+        FT_Stroker stroker = nullptr;
+        if (outline > 0 && FT_Stroker_New(face->library->handle, &stroker) == 0)
+            FT_Stroker_Set(stroker, outline, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+        for (std::size_t j = static_cast<std::size_t>(piece); j < jobs.size(); j += static_cast<std::size_t>(pieces)) {
+            Job& job = jobs[j];
+            if (outline > 0 && !stroker) break;
+            job.rendered = renderFresh(*face, stroker, job.index, bolden, job.offset, job.body,
+                                       outline > 0 ? &job.border : nullptr);
+        }
+        if (stroker) FT_Stroker_Done(stroker);
+        putBackSpareFace(std::move(face));
+    });
+    for (Job& job : jobs) {
+        if (!job.rendered) continue;  // left to the drawing thread, which logs nothing either
+        store(RenderedKey{job.index, size, bolden, 0, job.offset}, std::move(job.body));
+        if (outline > 0) store(RenderedKey{job.index, size, bolden, outline, job.offset}, std::move(job.border));
+    }
 }
 
 const Font::GlyphInfo& Font::glyph(char32_t code) {
@@ -356,14 +471,14 @@ TextRaster Font::rasterize(const TextLayout& layout, const TextStyle& style, Siz
 
     setPixelSize(layout.fontSize);
     const long bolden26 = bolden > 0 ? std::lround(bolden * 64.0f) : 0;
-    const long outline26 = std::lround(outlineWidth * 64.0f);
+    const long outline26 = stroker ? std::lround(outlineWidth * 64.0f) : 0;
+    renderMissingSideBySide(layout, out.margin, bolden26, outline26);
     for (const TextLine& line : layout.lines) {
         int baseline = static_cast<int>(std::lround(static_cast<float>(out.margin) + line.top + layout.ascender));
         for (const PlacedGlyph& placed : line.glyphs) {
-            long pen = std::lround((static_cast<float>(out.margin) + line.x + placed.x) * 64.0f);
-            int penX = floorDiv64(pen);
-            auto [body, border] =
-                render(placed.index, bolden26, outline26, pen - static_cast<long>(penX) * 64, stroker);
+            const long pen = penAt(out.margin, line, placed);
+            const int penX = floorDiv64(pen);
+            auto [body, border] = render(placed.index, bolden26, outline26, placeWithinPixel(pen), stroker);
             if (border)
                 blit(stroke, w, h, border->coverage, border->width, border->rows, penX + border->left,
                      baseline - border->top);
@@ -379,17 +494,30 @@ TextRaster Font::rasterize(const TextLayout& layout, const TextStyle& style, Siz
     image.height = h;
     image.pixels.assign(static_cast<std::size_t>(w) * h * 4, 0);
     const float textAlpha = style.color.a / 255.0f, outlineAlpha = style.outlineColor.a / 255.0f;
-    for (std::size_t p = 0; p < fill.size(); ++p) {
-        if (fill[p] == 0 && (stroke.empty() || stroke[p] == 0)) continue;
-        float front = fill[p] / 255.0f * textAlpha;
-        float back = stroke.empty() ? 0.0f : stroke[p] / 255.0f * outlineAlpha * (1.0f - front);
-        float alpha = front + back;
-        if (alpha <= 0) continue;
-        std::uint8_t* pixel = &image.pixels[p * 4];
-        pixel[0] = toByte((style.color.r * front + style.outlineColor.r * back) / alpha / 255.0f);
-        pixel[1] = toByte((style.color.g * front + style.outlineColor.g * back) / alpha / 255.0f);
-        pixel[2] = toByte((style.color.b * front + style.outlineColor.b * back) / alpha / 255.0f);
-        pixel[3] = toByte(alpha);
+    auto compose = [&](std::size_t first, std::size_t last) {
+        for (std::size_t p = first; p < last; ++p) {
+            if (fill[p] == 0 && (stroke.empty() || stroke[p] == 0)) continue;
+            float front = fill[p] / 255.0f * textAlpha;
+            float back = stroke.empty() ? 0.0f : stroke[p] / 255.0f * outlineAlpha * (1.0f - front);
+            float alpha = front + back;
+            if (alpha <= 0) continue;
+            std::uint8_t* pixel = &image.pixels[p * 4];
+            pixel[0] = toByte((style.color.r * front + style.outlineColor.r * back) / alpha / 255.0f);
+            pixel[1] = toByte((style.color.g * front + style.outlineColor.g * back) / alpha / 255.0f);
+            pixel[2] = toByte((style.color.b * front + style.outlineColor.b * back) / alpha / 255.0f);
+            pixel[3] = toByte(alpha);
+        }
+    };
+    // A large text (a page of dialogue) is put together band by band on the glyph workers.
+    constexpr std::size_t bandPixels = 32768;
+    const int bands = static_cast<int>((fill.size() + bandPixels - 1) / bandPixels);
+    if (bands > 1) {
+        glyphWorkers().run(bands, [&](int band) {
+            const std::size_t first = static_cast<std::size_t>(band) * bandPixels;
+            compose(first, std::min(fill.size(), first + bandPixels));
+        });
+    } else {
+        compose(0, fill.size());
     }
     image.markChanged();
     return out;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -65,7 +66,8 @@ void alignLines(TextLayout& layout, Size box, HorizontalAlign horizontal, Vertic
 
 struct FontLibrary;
 
-// One face of a font file. Fonts are used from the main thread only.
+// One face of a font file. Fonts are used from the main thread only (which may hand the
+// rendering of glyphs to workers, each with a face of its own).
 class Font {
 public:
     struct Face;  // the typeface behind the font, known to Font.cpp only
@@ -92,8 +94,11 @@ public:
 
     // Bytes held by glyphs rendered for earlier rasters (kept so that text drawn again, as a
     // dialogue typing out, does not render its glyphs again); bounded by `maxRenderedBytes`.
-    std::size_t renderedBytes() const { return renderedBytes_; }
-    static constexpr std::size_t maxRenderedBytes = 512u << 10;
+    // They are kept in two generations of half that each: once the newer is full it becomes
+    // the older and the older is forgotten, and a glyph used again moves to the newer. So the
+    // glyphs of a text being typed out survive, however much other text came before it.
+    std::size_t renderedBytes() const { return renderedBytes_ + olderBytes_; }
+    static constexpr std::size_t maxRenderedBytes = 2u << 20;
 
 private:
     struct GlyphInfo {
@@ -124,13 +129,32 @@ private:
     // The glyph itself and its outline (when `stroker`), rendered or from earlier rasters.
     std::pair<const Rendered*, const Rendered*> render(unsigned index, long bolden, long outline, long offset,
                                                        void* stroker);
+    // Renders a glyph with `face` at the size set on it: its body, and its outline into
+    // `border` when `stroker` is given. False when the face has no such outline glyph.
+    static bool renderFresh(Face& face, void* stroker, unsigned index, long bolden, long offset, Rendered& body,
+                            Rendered* border);
+    // Keeps a rendered glyph under `key`; returns where it is kept.
+    const Rendered* store(const RenderedKey& key, Rendered rendered);
+    // Renders the glyphs of `layout` not kept yet side by side on the glyph workers, when
+    // there are enough of them to be worth it (a new text, a label shrunk to a new size).
+    void renderMissingSideBySide(const TextLayout& layout, int margin, long bolden, long outline);
+    // A face of its own (with a library of its own) for a worker; put back when done.
+    std::unique_ptr<Face> takeSpareFace();
+    void putBackSpareFace(std::unique_ptr<Face> face);
 
     std::unique_ptr<Face> face_;
     std::string path_;
     std::unordered_map<char32_t, GlyphInfo> glyphs_;
-    std::unordered_map<RenderedKey, Rendered, RenderedKeyHash> rendered_;
-    std::size_t renderedBytes_ = 0;
+    // Looks `key` up in the newer generation, taking it over from the older; null when in
+    // neither.
+    const Rendered* kept(const RenderedKey& key);
+
+    using RenderedMap = std::unordered_map<RenderedKey, Rendered, RenderedKeyHash>;
+    RenderedMap rendered_, older_;
+    std::size_t renderedBytes_ = 0, olderBytes_ = 0;
     long sizeSet_ = -1;  // 26.6 pixels
+    std::mutex sparesMutex_;
+    std::vector<std::unique_ptr<Face>> spares_;
 };
 
 // The faces already opened, by resolved font file path. A path is resolved through the

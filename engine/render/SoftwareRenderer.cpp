@@ -284,33 +284,63 @@ struct Prepared {
 // Splits each row of the copy (`rowAt` (y) gives its pixels) into its runs. Opaque and
 // transparent stretches shorter than `shortestRun` join the mixed ones around them (blending
 // gives them the same pixels), so a dithered picture does not come apart into a run per pixel.
+// A large copy is split band by band on `workers`, each band's runs joined in row order.
 template <class RowAt>
-void findRuns(Prepared& copy, RowAt rowAt) {
+void findRuns(Prepared& copy, RowAt rowAt, BandWorkers* workers) {
     constexpr int shortestRun = 8;
     const int w = copy.key.width, h = copy.key.height;
     auto kindOf = [](std::uint8_t alpha) {
         return alpha == 255 ? Run::Opaque : alpha == 0 ? Run::Transparent : Run::Mixed;
     };
+    // The runs of rows [first, last), and where each row's runs start among them.
+    struct Band {
+        std::vector<Run> runs;
+        std::vector<std::size_t> rowRuns;
+        bool opaque = true;
+    };
+    auto findInRows = [&](Band& band, int firstRow, int lastRow) {
+        band.rowRuns.reserve(static_cast<std::size_t>(lastRow - firstRow));
+        for (int y = firstRow; y < lastRow; ++y) {
+            const std::size_t first = band.runs.size();
+            band.rowRuns.push_back(first);
+            const std::uint8_t* alpha = rowAt(y) + 3;
+            int start = 0;
+            while (start < w) {
+                Run::Kind kind = kindOf(alpha[static_cast<std::size_t>(start) * 4]);
+                int end = start + 1;
+                while (end < w && kindOf(alpha[static_cast<std::size_t>(end) * 4]) == kind) ++end;
+                if (end - start < shortestRun && end - start < w) kind = Run::Mixed;
+                if (kind == Run::Mixed && band.runs.size() > first && band.runs.back().kind == Run::Mixed) {
+                    band.runs.back().length += end - start;
+                } else {
+                    band.runs.push_back(Run{start, end - start, kind});
+                }
+                start = end;
+            }
+            band.opaque = band.opaque && band.runs.size() == first + 1 && band.runs.back().kind == Run::Opaque;
+        }
+    };
+    const int bandCount = (h + preparedBandRows - 1) / preparedBandRows;
+    std::vector<Band> bands(static_cast<std::size_t>(std::max(bandCount, 1)));
+    auto findInBand = [&](int band) {
+        findInRows(bands[static_cast<std::size_t>(band)], band * preparedBandRows,
+                   std::min(h, (band + 1) * preparedBandRows));
+    };
+    if (workers && bandCount > 1) {
+        workers->run(bandCount, findInBand);
+    } else {
+        for (int band = 0; band < bandCount; ++band) findInBand(band);
+    }
+    std::size_t total = 0;
+    for (const Band& band : bands) total += band.runs.size();
+    copy.runs.reserve(total);
     copy.rowRuns.reserve(static_cast<std::size_t>(h) + 1);
     copy.opaque = true;
-    for (int y = 0; y < h; ++y) {
-        const std::size_t first = copy.runs.size();
-        copy.rowRuns.push_back(first);
-        const std::uint8_t* alpha = rowAt(y) + 3;
-        int start = 0;
-        while (start < w) {
-            Run::Kind kind = kindOf(alpha[static_cast<std::size_t>(start) * 4]);
-            int end = start + 1;
-            while (end < w && kindOf(alpha[static_cast<std::size_t>(end) * 4]) == kind) ++end;
-            if (end - start < shortestRun && end - start < w) kind = Run::Mixed;
-            if (kind == Run::Mixed && copy.runs.size() > first && copy.runs.back().kind == Run::Mixed) {
-                copy.runs.back().length += end - start;
-            } else {
-                copy.runs.push_back(Run{start, end - start, kind});
-            }
-            start = end;
-        }
-        copy.opaque = copy.opaque && copy.runs.size() == first + 1 && copy.runs.back().kind == Run::Opaque;
+    for (const Band& band : bands) {
+        const std::size_t before = copy.runs.size();
+        for (std::size_t start : band.rowRuns) copy.rowRuns.push_back(before + start);
+        copy.runs.insert(copy.runs.end(), band.runs.begin(), band.runs.end());
+        copy.opaque = copy.opaque && band.opaque;
     }
     copy.rowRuns.push_back(copy.runs.size());
 }
@@ -323,12 +353,13 @@ std::shared_ptr<Prepared> makeCopy(const Image& image, const PreparedKey& key, B
     if (!drawnAsItIs(key)) {
         copy->pixels = preparePixels(image, key, workers);
         const auto stride = static_cast<std::size_t>(key.width) * 4;
-        findRuns(*copy, [&](int y) { return copy->pixels.data() + static_cast<std::size_t>(y) * stride; });
+        findRuns(
+            *copy, [&](int y) { return copy->pixels.data() + static_cast<std::size_t>(y) * stride; }, workers);
         return copy;
     }
     copy->asItIs = true;
     auto rowAt = [&](int y) { return image.at(key.source.x, key.source.y + y); };
-    findRuns(*copy, rowAt);
+    findRuns(*copy, rowAt, workers);
     std::size_t packed = 0;
     for (Run& run : copy->runs) {
         if (run.kind != Run::Mixed) continue;

@@ -1,6 +1,7 @@
-// Drawing a frame on several threads: the helpers run every piece of a job exactly once, and a
-// busy frame carried out in bands of rows comes out pixel for pixel as it does on one thread,
-// frame after frame. Named with "Threads" so that the ThreadSanitizer run takes them too.
+// Drawing a frame on several threads: the helpers run every piece of a job exactly once, a busy
+// frame carried out in bands of rows comes out pixel for pixel as it does on one thread, frame
+// after frame, and copies taller than a band keep every row. Named with "Threads" so that the
+// ThreadSanitizer run takes them too.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -92,6 +93,34 @@ TEST(DrawingThreads, ABusyFrameDrawnInBandsMatchesOneThread) {
         std::size_t differing = 0;
         for (std::size_t i = 0; i < expected.pixels.size(); ++i) differing += actual.pixels[i] != expected.pixels[i];
         EXPECT_EQ(differing, 0u) << "frame " << step;
+    }
+}
+
+// A copy taller than a band has its runs found band by band; every row must keep its own, at
+// its own size and scaled, whatever the threads.
+TEST(DrawingThreads, CopiesTallerThanABandShowEveryRowOfThePicture) {
+    const Image picture = stripedImage(30, 150, 5);
+    for (int threads : {1, 4}) {
+        SoftwareRenderer r(200, 320);
+        r.setDrawingThreads(threads);
+        r.beginFrame(Color4{0, 0, 0, 255});
+        const Rect source{0, 0, 30, 150};
+        r.drawImage(picture, source, Rect{0, 0, 30, 150}, Transform::translation(5, 5), colors::white, 255, false,
+                    DrawProgram::Normal);
+        r.drawImage(picture, source, Rect{0, 0, 60, 300}, Transform::translation(60, 5), colors::white, 255, false,
+                    DrawProgram::Normal);
+        r.endFrame();
+        const Image frame = r.readPixels();
+        std::size_t wrong = 0;
+        auto expect = [&](Vec2 world, int x, int row) {
+            const std::uint8_t* p = picture.at(x, row);
+            wrong += !colorNear(worldPixel(frame, world), over(Color4{p[0], p[1], p[2], p[3]}, black), 2);
+        };
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 30; ++x) expect({5.5f + x, 5.5f + y}, x, 149 - y);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 60; ++x) expect({60.5f + x, 5.5f + y}, x / 2, 149 - y / 2);
+        EXPECT_EQ(wrong, 0u) << threads << " threads";
     }
 }
 

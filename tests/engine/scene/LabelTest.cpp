@@ -2,6 +2,7 @@
 // pixels of rasterised text with outline and bold.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -63,6 +64,8 @@ protected:
 private:
     std::shared_ptr<Font> font_;
 };
+
+using LabelFontThreads = LabelFonts;
 
 TEST_F(LabelFonts, MeasurementGrowsWithTextAndFontSize) {
     Size hello = font().measure("Hello", 20);
@@ -238,10 +241,11 @@ TEST_F(LabelNode, AlignmentMovesTheLinesInTheBox) {
                                                           : box.height - block;
         EXPECT_FLOAT_EQ(layout.lines[0].top, top);
         EXPECT_FLOAT_EQ(layout.lines[1].top, top + layout.lineHeight);
+        // Lines start on whole pixels, so that a line that grows keeps its glyphs' renderings.
         for (const TextLine& line : layout.lines) {
             float x = c.horizontal == HorizontalAlign::Left     ? 0
-                      : c.horizontal == HorizontalAlign::Center ? (box.width - line.width) / 2
-                                                                : box.width - line.width;
+                      : c.horizontal == HorizontalAlign::Center ? std::round((box.width - line.width) / 2)
+                                                                : std::round(box.width - line.width);
             EXPECT_FLOAT_EQ(line.x, x) << line.text;
         }
 
@@ -261,7 +265,7 @@ TEST_F(LabelNode, AlignmentChangesAfterCreationMoveTheLines) {
     Label* label = Label::create("one", sans, 30, {200, 100});
     label->setAlignment(HorizontalAlign::Right, VerticalAlign::Bottom);
     const TextLine& line = label->lines().at(0);
-    EXPECT_FLOAT_EQ(line.x + line.width, 200);
+    EXPECT_FLOAT_EQ(line.x, std::round(200 - line.width));
     EXPECT_FLOAT_EQ(line.top + label->layout().lineHeight, 100);
 }
 
@@ -395,6 +399,49 @@ TEST_F(LabelFonts, GlyphsRenderedOnceAreReusedWithTheSamePixels) {
         EXPECT_LE(font().renderedBytes(), Font::maxRenderedBytes + std::size_t{64} * 1024) << "size " << size;
     }
     EXPECT_EQ(raster(text).pixels, first.pixels) << "rendered again after being forgotten, alike";
+}
+
+TEST_F(LabelFonts, ACentredLineTypingOutRendersEachGlyphAboutOnce) {
+    // Centred, a line that grows by a letter moves by half a letter; its glyphs must keep their
+    // renderings, not be rendered again at a new place within a pixel at every letter.
+    const TextStyle outlined{Color4{250, 240, 200, 255}, Color4{20, 10, 0, 255}, 3};
+    const std::string text = "Who are you, strange man? Stay here forever";
+    const Size box{font().layout(text, 32, 0, true).size.width + 101, 60};
+    auto raster = [&](const std::string& shown, float size, HorizontalAlign horizontal) {
+        TextLayout layout = font().layout(shown, size, 0, true);
+        alignLines(layout, box, horizontal, VerticalAlign::Top);
+        font().rasterize(layout, outlined, box);
+    };
+    const std::size_t before = font().renderedBytes();
+    for (std::size_t n = 1; n <= text.size(); ++n) raster(text.substr(0, n), 31, HorizontalAlign::Center);
+    const std::size_t typed = font().renderedBytes() - before;
+    raster(text, 32, HorizontalAlign::Left);
+    const std::size_t once = font().renderedBytes() - before - typed;
+    EXPECT_LT(typed, once * 3 / 2) << "typed out: " << typed << " bytes; the whole line once: " << once;
+}
+
+// A text whose glyphs are new is rendered side by side on the glyph workers, each with a face of
+// its own; its pixels are those of the same text rendered glyph by glyph on one thread.
+TEST_F(LabelFontThreads, GlyphsRenderedSideBySideMatchThoseRenderedOneByOne) {
+    testing::TemporaryFolder folder{"font-copies"};
+    std::shared_ptr<Font> fonts[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string copy = folder.at("copy" + std::to_string(i) + ".ttf");
+        std::filesystem::copy_file(sans, copy);
+        fonts[i] = FontCache::shared().get(copy);
+        ASSERT_NE(fonts[i], nullptr);
+    }
+    const TextStyle outlined{Color4{250, 240, 200, 255}, Color4{20, 10, 0, 255}, 2.5f};
+    const std::string text = "Now stay here forever... The eggs were used as food!";
+    auto raster = [&](Font& font, const std::string& shown) {
+        TextLayout layout = font.layout(shown, 37, 0, true);
+        return font.rasterize(layout, outlined, Size{1200, 60}).image;
+    };
+    const Image together = raster(*fonts[0], text);
+    for (std::size_t n = 1; n < text.size(); ++n) raster(*fonts[1], text.substr(0, n));
+    const Image oneByOne = raster(*fonts[1], text);
+    EXPECT_EQ(together.pixels, oneByOne.pixels);
+    EXPECT_EQ(fonts[0]->renderedBytes(), fonts[1]->renderedBytes()) << "each glyph rendered and kept once";
 }
 
 struct BrokenFontCase {
