@@ -55,9 +55,12 @@ struct CodePoint {
     std::size_t length = 0;
 };
 
-// Malformed bytes decode one at a time as the replacement character.
-std::vector<CodePoint> decodeUtf8(const std::string& text) {
-    std::vector<CodePoint> out;
+// Malformed bytes decode one at a time as the replacement character. Decoded into room kept by
+// the calling thread: a long text laid out again and again (a dialogue typing out, shrinking to
+// fit) then allocates nothing large, which made the allocator tidy up in the middle of a frame.
+std::vector<CodePoint>& decodeUtf8(const std::string& text) {
+    thread_local std::vector<CodePoint> out;
+    out.clear();
     out.reserve(text.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t n = text.size();
@@ -359,7 +362,7 @@ TextLayout Font::layout(const std::string& text, float fontSize, float wrapWidth
 
     const float scale = fontSize / static_cast<float>(face_->handle->units_per_EM);
     const float extraAdvance = bold ? boldStrength(fontSize) : 0.0f;
-    std::vector<CodePoint> codes = decodeUtf8(text);
+    std::vector<CodePoint>& codes = decodeUtf8(text);
     // Tabs are spaces; other control characters (carriage returns among them) never show.
     for (CodePoint& c : codes) {
         if (c.code == U'\t') c.code = U' ';
