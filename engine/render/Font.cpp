@@ -335,11 +335,19 @@ const Font::GlyphInfo& Font::glyph(char32_t code) {
     return glyphs_.emplace(code, info).first->second;
 }
 
-float Font::kerning(unsigned left, unsigned right, float scale) const {
+float Font::kerning(unsigned left, unsigned right, float scale) {
     if (left == 0 || right == 0 || !FT_HAS_KERNING(face_->handle)) return 0;
-    FT_Vector delta{0, 0};
-    if (FT_Get_Kerning(face_->handle, left, right, FT_KERNING_UNSCALED, &delta) != 0) return 0;
-    return static_cast<float>(delta.x) * scale;
+    const std::uint64_t pair = (std::uint64_t{left} << 32) | right;
+    auto known = kernings_.find(pair);
+    if (known == kernings_.end()) {
+        FT_Vector delta{0, 0};
+        known = kernings_
+                    .emplace(pair, FT_Get_Kerning(face_->handle, left, right, FT_KERNING_UNSCALED, &delta) == 0
+                                       ? static_cast<long>(delta.x)
+                                       : 0L)
+                    .first;
+    }
+    return static_cast<float>(known->second) * scale;
 }
 
 void Font::setPixelSize(float fontSize) {
@@ -368,6 +376,10 @@ TextLayout Font::layout(const std::string& text, float fontSize, float wrapWidth
         if (c.code == U'\t') c.code = U' ';
     }
     std::erase_if(codes, [](const CodePoint& c) { return c.code < 0x20 && c.code != U'\n'; });
+    // Each code's glyph, looked up once: lines are measured more than once while they break.
+    thread_local std::vector<GlyphInfo> infos;
+    infos.clear();
+    for (const CodePoint& c : codes) infos.push_back(glyph(c.code));
 
     auto fits = [&](float width) { return wrapWidth <= 0 || width <= wrapWidth + 0.01f; };
     // The pen after appending codes [from, to) to the line, without appending them.
@@ -375,7 +387,7 @@ TextLayout Font::layout(const std::string& text, float fontSize, float wrapWidth
         float pen = builder.pen;
         unsigned previous = builder.previous;
         for (std::size_t k = from; k < to; ++k) {
-            const GlyphInfo& info = glyph(codes[k].code);
+            const GlyphInfo& info = infos[k];
             pen += kerning(previous, info.index, scale) + static_cast<float>(info.advance) * scale + extraAdvance;
             previous = info.index;
         }
@@ -383,7 +395,7 @@ TextLayout Font::layout(const std::string& text, float fontSize, float wrapWidth
     };
     auto append = [&](LineBuilder& builder, std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k) {
-            const GlyphInfo& info = glyph(codes[k].code);
+            const GlyphInfo& info = infos[k];
             builder.pen += kerning(builder.previous, info.index, scale);
             builder.line.glyphs.push_back({info.index, builder.pen});
             builder.pen += static_cast<float>(info.advance) * scale + extraAdvance;

@@ -124,7 +124,8 @@ private:
         std::vector<std::uint8_t> coverage;
     };
     const GlyphInfo& glyph(char32_t code);
-    float kerning(unsigned left, unsigned right, float scale) const;
+    // Kerning between two glyphs, in pixels at `scale`; asked of the face once a pair.
+    float kerning(unsigned left, unsigned right, float scale);
     void setPixelSize(float fontSize);
     // The glyph itself and its outline (when `stroker`), rendered or from earlier rasters.
     std::pair<const Rendered*, const Rendered*> render(unsigned index, long bolden, long outline, long offset,
@@ -145,6 +146,8 @@ private:
     std::unique_ptr<Face> face_;
     std::string path_;
     std::unordered_map<char32_t, GlyphInfo> glyphs_;
+    // Unscaled kerning (font units) by pair of glyph indices, left in the high half.
+    std::unordered_map<std::uint64_t, long> kernings_;
     // Looks `key` up in the newer generation, taking it over from the older; null when in
     // neither.
     const Rendered* kept(const RenderedKey& key);
