@@ -35,8 +35,8 @@ struct Countdown {
 // Main thread only, except `pushClose`. One window at a time.
 class WindowPresenter {
 public:
-    // Opens the display and a window for a frame of `frameSize` pixels; null, with `error`
-    // set, when there is no display.
+    // Opens the display and a window for a frame of `frameSize` pixels, through the window
+    // module; null, with `error` set, when there is no display or the module cannot be loaded.
     static std::unique_ptr<WindowPresenter> open(Size frameSize, const std::string& title,
                                                  std::string* error = nullptr);
     ~WindowPresenter();

@@ -1,52 +1,44 @@
-// MixerAudio.cpp: SDL2_mixer channels for effects, its music stream, and the stand-in state
+// MixerAudio.cpp: the mixer's channels for effects, its music stream, and the stand-in state
 // kept when the machine has no sound device.
 #include "engine/services/MixerAudio.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Log.h"
+#include "engine/desktop/SoundDevice.h"
+#include "engine/desktop/WindowModule.h"
 #include "engine/services/FileSystem.h"
 
 namespace engine {
 
 namespace {
 
-constexpr int sampleRate = 44100;
-constexpr int outputChannels = 2;
-constexpr int samplesPerBuffer = 1024;
 // Effects that can sound at once; one more is not played.
 constexpr int mixingChannels = 16;
 
 // Written so that NaN becomes 0 as well.
 float unit(float value) { return value > 0 ? std::min(value, 1.0f) : 0.0f; }
 
-int mixerVolume(float level) { return static_cast<int>(std::lround(unit(level) * MIX_MAX_VOLUME)); }
-
 // Full on the side the sound is panned to, fading on the other; 0 is the middle.
-void panning(float pan, Uint8& left, Uint8& right) {
+void panning(float pan, std::uint8_t& left, std::uint8_t& right) {
     float p = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
-    left = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 - p)));
-    right = static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1 + p)));
+    left = static_cast<std::uint8_t>(std::lround(255 * std::min(1.0f, 1 - p)));
+    right = static_cast<std::uint8_t>(std::lround(255 * std::min(1.0f, 1 + p)));
 }
 
 }  // namespace
 
 MixerAudio::MixerAudio(const FileSystem& files) : files_(files) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("Audio: no sound device (%s); sounds are kept, not played", SDL_GetError());
+    std::string problem;
+    if (auto open = reinterpret_cast<OpenSoundDevice*>(windowModuleFactory(openSoundDeviceName, &problem)))
+        device_.reset(open(mixingChannels, &problem));
+    if (!device_) {
+        log("Audio: no sound device (%s); sounds are kept, not played", problem.c_str());
         return;
     }
-    if (Mix_OpenAudio(sampleRate, MIX_DEFAULT_FORMAT, outputChannels, samplesPerBuffer) != 0) {
-        log("Audio: no sound device (%s); sounds are kept, not played", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(mixingChannels)));
-    device_ = true;
+    channels_.resize(static_cast<std::size_t>(device_->channels()));
 }
 
 MixerAudio::~MixerAudio() { shutDown(); }
@@ -64,52 +56,52 @@ std::optional<Bytes> MixerAudio::readSound(const std::string& path) {
     return bytes;
 }
 
-Mix_Chunk* MixerAudio::chunk(const std::string& path) {
-    auto found = chunks_.find(path);
-    if (found != chunks_.end()) return found->second;
+int MixerAudio::effect(const std::string& path) {
+    auto found = effects_.find(path);
+    if (found != effects_.end()) return found->second;
     std::optional<Bytes> bytes = readSound(path);
-    if (!bytes) return nullptr;
+    if (!bytes) return 0;
     // The mixer tells the format from the bytes and decodes them whole, so they can go after.
-    SDL_RWops* source = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    Mix_Chunk* loaded = Mix_LoadWAV_RW(source, 0);
-    SDL_RWclose(source);
-    if (!loaded) {
-        log("Sound cannot be decoded: %s (%s)", path.c_str(), Mix_GetError());
+    std::string problem;
+    int loaded = device_->loadEffect(bytes->data(), bytes->size(), &problem);
+    if (loaded == 0) {
+        log("Sound cannot be decoded: %s (%s)", path.c_str(), problem.c_str());
         unplayable_.insert(path);
-        return nullptr;
+        return 0;
     }
-    chunks_[path] = loaded;
+    effects_[path] = loaded;
     return loaded;
 }
 
 void MixerAudio::forgetMusic() {
-    if (!music_) return;
-    Mix_HaltMusic();
-    Mix_FreeMusic(music_);
-    music_ = nullptr;
+    if (!musicLoaded_) return;
+    device_->freeMusic();
+    musicLoaded_ = false;
     musicBytes_.clear();
 }
 
 void MixerAudio::playMusic(const std::string& path, bool loop) {
     if (shutDown_) return;
     if (device_) {
-        if (!music_ || path != musicPath_) {
+        if (!musicLoaded_ || path != musicPath_) {
             forgetMusic();
             musicPath_.clear();
             std::optional<Bytes> bytes = readSound(path);
             if (!bytes) return;
             musicBytes_ = std::move(*bytes);
             // Music is decoded while it plays, from the bytes kept beside it.
-            music_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(musicBytes_.data(), static_cast<int>(musicBytes_.size())), 1);
-            if (!music_) {
-                log("Sound cannot be decoded: %s (%s)", path.c_str(), Mix_GetError());
+            std::string problem;
+            musicLoaded_ = device_->loadMusic(musicBytes_.data(), musicBytes_.size(), &problem);
+            if (!musicLoaded_) {
+                log("Sound cannot be decoded: %s (%s)", path.c_str(), problem.c_str());
                 unplayable_.insert(path);
                 musicBytes_.clear();
                 return;
             }
         }
-        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
-            log("Music cannot be played: %s (%s)", path.c_str(), Mix_GetError());
+        std::string problem;
+        if (!device_->playMusic(loop, &problem)) {
+            log("Music cannot be played: %s (%s)", path.c_str(), problem.c_str());
             forgetMusic();
             return;
         }
@@ -122,11 +114,11 @@ void MixerAudio::cueMusic(const std::string& path, bool loop) {
     if (shutDown_) return;
     // Started and paused at a music volume of 0, so that a mix the device's thread makes in
     // between holds none of it.
-    const int volume = device_ ? Mix_VolumeMusic(-1) : 0;
-    if (device_) Mix_VolumeMusic(0);
+    const float level = device_ ? device_->musicLevel() : 0;
+    if (device_) device_->setMusicLevel(0);
     playMusic(path, loop);
     pauseMusic();
-    if (device_) Mix_VolumeMusic(volume);
+    if (device_) device_->setMusicLevel(level);
 }
 
 void MixerAudio::stopMusic() {
@@ -137,42 +129,42 @@ void MixerAudio::stopMusic() {
 
 void MixerAudio::pauseMusic() {
     if (musicPath_.empty()) return;
-    if (device_) Mix_PauseMusic();
+    if (device_) device_->pauseMusic();
     musicPaused_ = true;
 }
 
 void MixerAudio::resumeMusic() {
     if (musicPath_.empty()) return;
-    if (device_) Mix_ResumeMusic();
+    if (device_) device_->resumeMusic();
     musicPaused_ = false;
 }
 
 bool MixerAudio::isMusicPlaying() const {
     if (musicPath_.empty() || musicPaused_) return false;
-    return !device_ || Mix_PlayingMusic() != 0;
+    return !device_ || device_->musicPlaying();
 }
 
 void MixerAudio::applyLevel(int channel) {
-    Mix_Volume(channel, mixerVolume(channels_[static_cast<std::size_t>(channel)].gain * effectsVolume_));
+    device_->setChannelLevel(channel, channels_[static_cast<std::size_t>(channel)].gain * effectsVolume_);
 }
 
 unsigned MixerAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
     if (shutDown_) return 0;
     if (!device_) return nextId_++;
-    Mix_Chunk* sound = chunk(path);
-    if (!sound) return 0;
+    const int sound = effect(path);
+    if (sound == 0) return 0;
     // A free channel is set up before the sound starts, so its first samples are already
     // at the right level and side.
     int channel = -1;
     for (int c = 0; c < static_cast<int>(channels_.size()) && channel < 0; ++c)
-        if (!Mix_Playing(c)) channel = c;
+        if (!device_->channelPlaying(c)) channel = c;
     if (channel < 0) return 0;
     channels_[static_cast<std::size_t>(channel)] = Channel{0, unit(gain)};
     applyLevel(channel);
-    Uint8 left = 255, right = 255;
+    std::uint8_t left = 255, right = 255;
     panning(pan, left, right);
-    Mix_SetPanning(channel, left, right);
-    if (Mix_PlayChannel(channel, sound, loop ? -1 : 0) < 0) return 0;
+    device_->setChannelPanning(channel, left, right);
+    if (!device_->playEffect(channel, sound, loop)) return 0;
     channels_[static_cast<std::size_t>(channel)].id = nextId_;
     return nextId_++;
 }
@@ -181,36 +173,33 @@ void MixerAudio::setEffectsVolume(float volume) {
     effectsVolume_ = unit(volume);
     if (!device_) return;
     for (int c = 0; c < static_cast<int>(channels_.size()); ++c)
-        if (Mix_Playing(c)) applyLevel(c);
+        if (device_->channelPlaying(c)) applyLevel(c);
 }
 
 void MixerAudio::pauseAllEffects() {
-    // The mixer marks a paused channel with SDL's time, which reads 0 in SDL's first
-    // millisecond: such a channel would go on playing.
-    if (device_ && SDL_GetTicks64() == 0) SDL_Delay(1);
-    if (device_) Mix_Pause(-1);
+    if (device_) device_->pauseChannels();
     effectsPaused_ = true;
 }
 
 void MixerAudio::resumeAllEffects() {
-    if (device_) Mix_Resume(-1);
+    if (device_) device_->resumeChannels();
     effectsPaused_ = false;
 }
 
 void MixerAudio::stopAllEffects() {
-    if (device_) Mix_HaltChannel(-1);
+    if (device_) device_->haltChannels();
 }
 
 int MixerAudio::effectsSounding() const {
     if (!device_) return 0;
-    return std::max(0, Mix_Playing(-1) - Mix_Paused(-1));
+    return device_->channelsSounding();
 }
 
 std::optional<float> MixerAudio::effectLevel(unsigned id) const {
     if (!device_ || id == 0) return std::nullopt;
     for (int c = 0; c < static_cast<int>(channels_.size()); ++c) {
-        if (channels_[static_cast<std::size_t>(c)].id == id && Mix_Playing(c))
-            return static_cast<float>(Mix_Volume(c, -1)) / MIX_MAX_VOLUME;
+        if (channels_[static_cast<std::size_t>(c)].id == id && device_->channelPlaying(c))
+            return device_->channelLevel(c);
     }
     return std::nullopt;
 }
@@ -221,15 +210,12 @@ void MixerAudio::shutDown() {
     musicPath_.clear();
     musicPaused_ = false;
     if (!device_) return;
-    Mix_HaltChannel(-1);
-    forgetMusic();
-    for (auto& [path, sound] : chunks_) Mix_FreeChunk(sound);
-    chunks_.clear();
+    // Closing the device halts and frees every sound it holds.
+    device_.reset();
+    musicLoaded_ = false;
+    musicBytes_.clear();
+    effects_.clear();
     channels_.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    device_ = false;
 }
 
 }  // namespace engine

@@ -1,8 +1,10 @@
-// MixerAudio: the desktop's real sound through SDL2_mixer — looping music, effects with their
-// gain and pan, pausing and resuming. Without a sound device it keeps the state and plays nothing.
+// MixerAudio: the desktop's real sound through the window module's mixer — looping music, effects
+// with their gain and pan, pausing and resuming. Without a sound device (or without the module)
+// it keeps the state and plays nothing.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,18 +13,16 @@
 #include "engine/core/Value.h"
 #include "engine/services/AudioEngine.h"
 
-struct Mix_Chunk;
-struct _Mix_Music;
-
 namespace engine {
 
 class FileSystem;
+class SoundDevice;
 
 // Owns the process's one mixer device: create one at a time, on the main thread.
 class MixerAudio final : public AudioEngine {
 public:
     // Sounds are read through `files`, which must outlive this engine. Opens the device; when
-    // there is none, logs one line and keeps the state only.
+    // there is none or the window module cannot be loaded, logs one line and keeps the state only.
     explicit MixerAudio(const FileSystem& files);
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
@@ -50,7 +50,7 @@ public:
 
     void shutDown() override;
 
-    bool hasDevice() const { return device_; }
+    bool hasDevice() const { return device_ != nullptr; }
     bool isShutDown() const { return shutDown_; }
     // The music set to play, paused or not; empty when none.
     const std::string& musicPath() const { return musicPath_; }
@@ -62,13 +62,14 @@ public:
     std::optional<float> effectLevel(unsigned id) const;
 
 private:
-    Mix_Chunk* chunk(const std::string& path);
+    // The device's number for the effect; 0 when it cannot be played.
+    int effect(const std::string& path);
     std::optional<Bytes> readSound(const std::string& path);
     void forgetMusic();
     void applyLevel(int channel);
 
     const FileSystem& files_;
-    bool device_ = false;
+    std::unique_ptr<SoundDevice> device_;
     bool shutDown_ = false;
     float effectsVolume_ = 1;
     bool effectsPaused_ = false;
@@ -76,10 +77,10 @@ private:
 
     std::string musicPath_;
     bool musicPaused_ = false;
-    _Mix_Music* music_ = nullptr;
+    bool musicLoaded_ = false;
     Bytes musicBytes_;  // the mixer streams music from these bytes while it plays
 
-    std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<std::string, int> effects_;
     std::set<std::string> unplayable_;
     struct Channel {
         unsigned id = 0;
