@@ -309,17 +309,18 @@ void Font::renderMissingSideBySide(const TextLayout& layout, int margin, long bo
         FT_Stroker stroker = nullptr;
         if (outline > 0 && FT_Stroker_New(face->library->handle, &stroker) == 0)
             FT_Stroker_Set(stroker, outline, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
-        for (std::size_t j = static_cast<std::size_t>(piece); j < jobs.size(); j += static_cast<std::size_t>(pieces)) {
-            Job& job = jobs[j];
-            if (outline > 0 && !stroker) break;
-            job.rendered = renderFresh(*face, stroker, job.index, bolden, job.offset, job.body,
-                                       outline > 0 ? &job.border : nullptr);
+        if (outline == 0 || stroker) {
+            for (auto j = static_cast<std::size_t>(piece); j < jobs.size(); j += static_cast<std::size_t>(pieces)) {
+                Job& job = jobs[j];
+                job.rendered = renderFresh(*face, stroker, job.index, bolden, job.offset, job.body,
+                                           outline > 0 ? &job.border : nullptr);
+            }
         }
         if (stroker) FT_Stroker_Done(stroker);
         putBackSpareFace(std::move(face));
     });
     for (Job& job : jobs) {
-        if (!job.rendered) continue;  // left to the drawing thread, which logs nothing either
+        if (!job.rendered) continue;  // the drawing thread renders it, as without workers
         store(RenderedKey{job.index, size, bolden, 0, job.offset}, std::move(job.body));
         if (outline > 0) store(RenderedKey{job.index, size, bolden, outline, job.offset}, std::move(job.border));
     }

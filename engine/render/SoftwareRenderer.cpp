@@ -6,9 +6,9 @@
 // picture that keeps changing) gets the same pixels made from the picture as it is drawn.
 // Turned and sheared drawings (and those far larger than the frame) are sampled from the
 // picture itself, span by span of each row, with the same nearest pixel and the same colour
-// arithmetic. A large frame is carried out in bands
-// of rows on a few threads at once; each pixel goes through the same drawings in the same
-// order whichever thread has its band, so the frame comes out the same.
+// arithmetic. A large frame is carried out in bands of rows on a few threads at once; each pixel
+// goes through the same drawings in the same order whichever thread has its band, so the frame
+// comes out the same.
 #include "engine/render/SoftwareRenderer.h"
 
 #include <algorithm>
@@ -137,8 +137,6 @@ struct PreparedKey {
 // Rows of a prepared copy made at once by one drawing thread.
 constexpr int preparedBandRows = 64;
 
-// The source rectangle scaled to the key's size with the nearest pixel, mirrored, coloured as
-// the key says, premultiplied as the frame is; a large one band by band on `workers`.
 // The picture's column nearest to the centre of each of the key's columns, mirrored as it says.
 std::vector<int> sourceColumns(const PreparedKey& key) {
     std::vector<int> columns(static_cast<std::size_t>(key.width));
@@ -155,6 +153,8 @@ int sourceRow(const PreparedKey& key, int j) {
     return key.source.y + (key.mirrorY ? key.source.h - 1 - step : step);
 }
 
+// The source rectangle scaled to the key's size with the nearest pixel, mirrored, coloured as
+// the key says, premultiplied as the frame is; a large one band by band on `workers`.
 std::vector<std::uint8_t> preparePixels(const Image& image, const PreparedKey& key, BandWorkers* workers) {
     const int w = key.width, h = key.height;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);

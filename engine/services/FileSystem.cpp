@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -78,6 +77,22 @@ std::string FileSystem::assetRelative(const std::string& path) const {
     return path;
 }
 
+namespace {
+// Reads from `fd` into `to` until `room` bytes are in or the file ends; how many came, with
+// `failed` set when a read went wrong.
+std::size_t readUpTo(int fd, std::uint8_t* to, std::size_t room, bool& failed) {
+    std::size_t got = 0;
+    while (got < room) {
+        ssize_t n = ::read(fd, to + got, room - got);
+        if (n < 0 && errno == EINTR) continue;
+        failed = n < 0;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+}  // namespace
+
 std::optional<Bytes> readWholeFile(const std::string& path) {
     // Read in one go into room for the size the file has (and a byte more, to see its end),
     // not streamed byte by byte: pictures and databases are read this way at every start.
@@ -90,18 +105,14 @@ std::optional<Bytes> readWholeFile(const std::string& path) {
     }
     Bytes data(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) + 1);
     std::size_t got = 0;
-    bool ok = true;
+    bool failed = false;
     for (;;) {
-        // A file that grew meanwhile is read to its end all the same.
-        if (got == data.size()) data.resize(data.size() * 2);
-        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+        got += readUpTo(fd, data.data() + got, data.size() - got, failed);
+        if (failed || got < data.size()) break;
+        data.resize(data.size() * 2);  // a file that grew meanwhile is read to its end all the same
     }
     ::close(fd);
-    if (!ok) return std::nullopt;
+    if (failed) return std::nullopt;
     data.resize(got);
     return data;
 }
@@ -110,15 +121,9 @@ std::optional<Bytes> readFileStart(const std::string& path, std::size_t bytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     Bytes data(bytes);
-    std::size_t got = 0;
-    while (got < bytes) {
-        ssize_t n = ::read(fd, data.data() + got, bytes - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
+    bool failed = false;
+    data.resize(readUpTo(fd, data.data(), bytes, failed));
     ::close(fd);
-    data.resize(got);
     return data;
 }
 
