@@ -72,6 +72,7 @@ void Director::frame(double dt) {
     runtime.mainQueue().runPending();
     runtime.scheduler().tick(dt);
     AutoreleasePool::shared().drain();
+    runtime.textures().lookUpSome();
     runtime.textures().trim();
     ++frames_;
 }

@@ -99,6 +99,21 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     return texture;
 }
 
+void TextureCache::lookUpAhead(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        if (!textures_.count(path)) toLookUp_.push_back(path);
+}
+
+void TextureCache::lookUpSome() {
+    for (std::size_t done = 0; done < lookUpsPerFrame && !toLookUp_.empty();) {
+        const std::string path = std::move(toLookUp_.front());
+        toLookUp_.pop_front();
+        if (textures_.count(path)) continue;
+        get(path);
+        ++done;
+    }
+}
+
 void TextureCache::prefetch(const std::string& path) {
     if (!decodingAhead_) return;
     std::shared_ptr<Texture> texture = get(path);

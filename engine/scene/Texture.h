@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,8 +70,16 @@ public:
     std::shared_ptr<Texture> get(const std::string& path);
     void clear() {
         wanted_.clear();
+        toLookUp_.clear();
         textures_.clear();
     }
+
+    // Pictures about to be shown whose files are found and whose sizes are read a few a frame
+    // (lookUpSome, run by the director), so that the frame that first shows them, a busy one
+    // such as a level opening, does no file work for them.
+    void lookUpAhead(const std::vector<std::string>& paths);
+    static constexpr std::size_t lookUpsPerFrame = 2;
+    void lookUpSome();
 
     // Decoded pixels kept in all; past it trim() frees those of the least recently used
     // pictures that only the cache holds. The budget is a few full screens of pixels, so that
@@ -106,6 +115,7 @@ private:
 
     std::map<std::string, std::shared_ptr<Texture>> textures_;
     std::vector<Wanted> wanted_;
+    std::deque<std::string> toLookUp_;
     std::size_t budget_ = budgetFor(Size{720, 1280});
     bool decodingAhead_ = false;
 };

@@ -4,11 +4,14 @@
 #include "game/puzzle/GlyphtalePanel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/MainQueue.h"
+#include "engine/runtime/ReleaseOverFrames.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Texture.h"
 #include "game/app/Constants.h"
@@ -32,6 +35,9 @@ engine::Weak<GlyphtalePanel> latestPanel;
 constexpr int firstReplayLevel = 5;
 constexpr int invalidHaptic = 2;
 constexpr int otherWordHaptic = 3;
+// Level entries let go a frame once the lists are emptied, five lists at a time: about a
+// hundred small blocks a frame.
+constexpr std::size_t entriesFreedPerFrame = 20;
 
 const char* const alreadyFoundText = "Already Found";
 const char* const blowUpText = "Great! You find unuseful letter, blow-up!";
@@ -66,6 +72,7 @@ bool GlyphtalePanel::init() {
 
     const bool firstLaunch = isInitedForFirstTime();
     initiateVariables();
+    lookUpLevelPicturesAhead();
     if (firstLaunch) {
         loadFirstImpression();
         engine::log("Current level %d total Level %d\n", levelIndex, lastLevelIndex);
@@ -159,17 +166,26 @@ void GlyphtalePanel::clearLevelState() {
     hintLetters.clear();
     letters.clear();
     boxes.clear();
-    letterLists.clear();
-    removableLists.clear();
-    startLetterLists.clear();
-    finalWordLists.clear();
-    otherWordLists.clear();
+    // The entries of a whole level database are thousands of small blocks: they are freed over
+    // the next frames, not all in the frame of the tap that opens the next level.
+    engine::MainQueue& queue = engine::Runtime::current().mainQueue();
+    engine::releaseOverFrames(queue, std::exchange(letterLists, {}), entriesFreedPerFrame);
+    engine::releaseOverFrames(queue, std::exchange(removableLists, {}), entriesFreedPerFrame);
+    engine::releaseOverFrames(queue, std::exchange(startLetterLists, {}), entriesFreedPerFrame);
+    engine::releaseOverFrames(queue, std::exchange(finalWordLists, {}), entriesFreedPerFrame);
+    engine::releaseOverFrames(queue, std::exchange(otherWordLists, {}), entriesFreedPerFrame);
     autoHintShown = false;
     invalidAttempts = 0;
     revealedCount = 0;
     levelWon = false;
     cursor = 0;
     wordPending = false;
+}
+
+void GlyphtalePanel::lookUpLevelPicturesAhead() {
+    engine::TextureCache& textures = engine::Runtime::current().textures();
+    textures.lookUpAhead(Letter::pictures());
+    textures.lookUpAhead(LetterBox::pictures());
 }
 
 void GlyphtalePanel::initiateVariables() {

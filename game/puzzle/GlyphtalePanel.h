@@ -78,6 +78,9 @@ public:
     void initiateVariables();
     // Empties the level's word, letter and answer-box lists and resets their flags.
     void clearLevelState();
+    // Has the files of every tile and box picture found and their sizes read over the next
+    // frames, so that the frame opening a level reads none of them.
+    void lookUpLevelPicturesAhead();
     void loadDBInfo();
     // A level entry with letters and a final word (a row the level store refused has neither).
     bool isLevelPlayable(int levelIndex) const;

@@ -28,7 +28,18 @@ GlyphtalePanel* panelOf(const Letter* tile) {
     return GlyphtalePanel::sharedManager();
 }
 
-std::string upper(char c) { return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c)))); }
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// The pictures of a letter, in the tile set and in the plain set of revealed letters.
+std::string tilePicture(char c) { return folders::glyphtaleImagesPath + "Letters/" + upper(c) + ".png"; }
+std::string plainPicture(char c) { return folders::glyphtaleImagesPath + "Alphabet/" + upper(c) + ".png"; }
+
+// The coloured squares behind a tile.
+constexpr const char* whiteSquare = "white.png";
+constexpr const char* redSquare = "red.png";
+constexpr const char* yellowSquare = "yellow.png";
+constexpr const char* greenSquare = "blue.png";
+std::string backPicture(const char* name) { return folders::glyphtaleImagesPath + "LetterBG/" + name; }
 
 }  // namespace
 
@@ -58,15 +69,15 @@ bool Letter::init(char c, bool isRemovable) {
 
 bool Letter::initOnlyLetter(char c) {
     if (!engine::Sprite::init()) return false;
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    imagePath = folders::glyphtaleImagesPath + "Alphabet/" + upper(c) + ".png";
+    letter = upper(c);
+    imagePath = plainPicture(c);
     letterSprite = engine::addCentredPicture(*this, imagePath);
     return true;
 }
 
 void Letter::setLetter() {
-    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    imagePath = folders::glyphtaleImagesPath + "Letters/" + std::string(1, letter) + ".png";
+    letter = upper(letter);
+    imagePath = tilePicture(letter);
     engine::Sprite* picture = engine::Sprite::create(imagePath);
     engine::Size size = picture->contentSize() * 1.05f;
     picture->setContentSize(size);
@@ -161,7 +172,7 @@ namespace {
 void attachBack(Letter* tile, bool& flag, engine::Weak<engine::Sprite>& slot, const char* picture) {
     if (flag) return;
     flag = true;
-    engine::Sprite* square = engine::Sprite::create(folders::glyphtaleImagesPath + "LetterBG/" + picture);
+    engine::Sprite* square = engine::Sprite::create(backPicture(picture));
     engine::Size size = tile->contentSize();
     square->setContentSize(size);
     square->setAnchorPoint({0.5f, 0.5f});
@@ -179,10 +190,10 @@ void detachBack(bool& flag, engine::Weak<engine::Sprite>& slot) {
 
 }  // namespace
 
-void Letter::loadWhiteBack() { attachBack(this, hasWhiteBack, whiteBack, "white.png"); }
-void Letter::loadRedBack() { attachBack(this, hasRedBack, redBack, "red.png"); }
-void Letter::loadYellowBack() { attachBack(this, hasYellowBack, yellowBack, "yellow.png"); }
-void Letter::loadGreenBack() { attachBack(this, hasGreenBack, greenBack, "blue.png"); }
+void Letter::loadWhiteBack() { attachBack(this, hasWhiteBack, whiteBack, whiteSquare); }
+void Letter::loadRedBack() { attachBack(this, hasRedBack, redBack, redSquare); }
+void Letter::loadYellowBack() { attachBack(this, hasYellowBack, yellowBack, yellowSquare); }
+void Letter::loadGreenBack() { attachBack(this, hasGreenBack, greenBack, greenSquare); }
 void Letter::removeWhiteBack() { detachBack(hasWhiteBack, whiteBack); }
 void Letter::removeRedback() { detachBack(hasRedBack, redBack); }
 void Letter::removeYellowBack() { detachBack(hasYellowBack, yellowBack); }
@@ -317,6 +328,16 @@ void Letter::removeUnusefulLetterWithAction() {
 const std::string& Letter::blastSheet() {
     static const std::string sheet = folders::glyphtaleImagesPath + "WordBlast/" + "WordBlast.plist";
     return sheet;
+}
+
+std::vector<std::string> Letter::pictures() {
+    std::vector<std::string> list;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        list.push_back(tilePicture(c));
+        list.push_back(plainPicture(c));
+    }
+    for (const char* square : {whiteSquare, redSquare, yellowSquare, greenSquare}) list.push_back(backPicture(square));
+    return list;
 }
 
 const std::vector<std::string>& Letter::blastFrameNames() {

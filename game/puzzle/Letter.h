@@ -44,6 +44,8 @@ public:
     // The explosion's sprite sheet and the frames it plays, in order (the sheet must hold them).
     static const std::string& blastSheet();
     static const std::vector<std::string>& blastFrameNames();
+    // Every picture a tile of any letter can show: both letter sets and the coloured squares.
+    static std::vector<std::string> pictures();
     void loadSoundMoveOn();
     void loadSoundMoveOff();
 

@@ -10,6 +10,11 @@
 
 namespace actions = engine::actions;
 
+namespace {
+std::string boxPicture() { return folders::glyphtaleImagesPath + "BOX.png"; }
+std::string linePicture() { return folders::glyphtaleImagesPath + "LINE.png"; }
+}  // namespace
+
 LetterBox* LetterBox::create() { return engine::createObject<LetterBox>(); }
 
 bool LetterBox::init() {
@@ -20,10 +25,12 @@ bool LetterBox::init() {
     return true;
 }
 
-void LetterBox::setBox() { boxSprite = engine::addCentredPicture(*this, folders::glyphtaleImagesPath + "BOX.png"); }
+std::vector<std::string> LetterBox::pictures() { return {boxPicture(), linePicture()}; }
+
+void LetterBox::setBox() { boxSprite = engine::addCentredPicture(*this, boxPicture()); }
 
 void LetterBox::loadLine() {
-    engine::Sprite* line = engine::Sprite::create(folders::glyphtaleImagesPath + "LINE.png");
+    engine::Sprite* line = engine::Sprite::create(linePicture());
     engine::Size size = contentSize();
     line->setPosition(size.width * 0.5f, size.height * 0.5f - size.height * 0.3f);
     line->setVisible(false);

@@ -2,6 +2,9 @@
 // marks the box that is filled next.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Weak.h"
 #include "engine/scene/Sprite.h"
 
@@ -9,6 +12,8 @@ class LetterBox : public engine::Sprite {
 public:
     static LetterBox* create();
     bool init() override;
+    // The pictures a box shows.
+    static std::vector<std::string> pictures();
 
     void setBox();
     void loadLine();

@@ -51,6 +51,13 @@ void GlyphtalePanel::appendLevelEntry(const std::string& tiles, const std::strin
 }
 
 void GlyphtalePanel::inittiateLevelWords() {
+    // Room for every entry at once, not grown step by step in the frame that opens a level.
+    const std::size_t count = letterLists.size() + builtInLevels.size();
+    letterLists.reserve(count);
+    finalWordLists.reserve(count);
+    removableLists.reserve(count);
+    startLetterLists.reserve(count);
+    otherWordLists.reserve(count);
     for (const BuiltInLevel& level : builtInLevels)
         appendLevelEntry(std::string(level.letters), std::string(level.finalWord), level.start,
                          std::string(level.otherWords));

@@ -2,7 +2,7 @@
 // nothing shows are freed, the least recently drawn first, once the budget is passed; pictures
 // on screen never are; a freed picture decodes again, the same, when it is shown next — and
 // pictures decoded ahead on a worker, kept until they are shown; a frame's new large pictures
-// decoded side by side.
+// decoded side by side; pictures looked up a few a frame ahead of their first showing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -114,6 +114,24 @@ TEST_F(TextureBudgetThreads, PicturesOnScreenStayDecodedEvenPastTheBudget) {
     shown->removeFromParent(true);
     driver.frames(2);
     EXPECT_EQ(cache.decodedBytes(), 0u);
+}
+
+TEST_F(TextureBudgetThreads, PicturesLookedUpAheadAreReadAFewAFrameAndNotAgainWhenShown) {
+    const std::string known = picture("known.png", {0, 0, 0, 255});
+    cache.get(known);
+    std::vector<std::string> ahead{known};
+    for (std::size_t i = 0; i <= TextureCache::lookUpsPerFrame; ++i)
+        ahead.push_back(picture("ahead" + std::to_string(i) + ".png", {255, 0, 0, 255}));
+    cache.lookUpAhead(ahead);
+    driver.frames(1);
+    // With the files gone, what was looked up keeps its size; the one left for the next frame
+    // is not found. A picture already known took no lookup of the frame's few.
+    for (const std::string& path : ahead) fs::remove(path);
+    LogCapture logs;
+    for (std::size_t i = 1; i <= TextureCache::lookUpsPerFrame; ++i)
+        EXPECT_EQ(cache.get(ahead[i])->size(), (Size{side, side})) << ahead[i];
+    EXPECT_FALSE(cache.get(ahead.back())->valid());
+    EXPECT_EQ(logs.lines(), std::vector<std::string>{"Image not found: " + ahead.back()});
 }
 
 TEST_F(TextureBudgetThreads, APictureDecodedAheadIsTheOneShownAndOnlyARuntimeThatDrawsDecodesAhead) {
