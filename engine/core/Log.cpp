@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+
+#include "engine/core/LineFormat.h"
 
 namespace engine {
 
@@ -44,17 +48,44 @@ std::string escapeControls(std::string_view text) {
     }
     return out;
 }
+// Whether `text` holds a byte that escapeControls writes out (below 0x20, DEL, or the 0xC2 that
+// starts a C1 control), looked for eight bytes at a time: every line is checked, most of
+// them long and plain.
+bool holdsControls(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    // A byte of `v` is 0 (or, past the first such byte, may seem so): what each test needs.
+    auto hasZeroByte = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, text.data() + at, 8);
+        const bool below20 = ((bytes - 0x20 * ones) & ~bytes & highs) != 0;
+        if (below20 || hasZeroByte(bytes ^ (0x7F * ones)) || hasZeroByte(bytes ^ (0xC2 * ones))) return true;
+    }
+    for (; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x20 || byte == 0x7F || byte == 0xC2) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void log(const char* format, ...) {
-    // Formatted once into a buffer of a line's usual size; a longer line a second time.
+    // Formatted once into a buffer of a line's usual size, plainly where the format allows;
+    // a longer line a second time.
     char line[512];
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    int length = std::vsnprintf(line, sizeof line, format, copy);
+    int length = formatPlainly(line, sizeof line, format, copy);
     va_end(copy);
+    if (length < 0) {
+        va_copy(copy, args);
+        length = std::vsnprintf(line, sizeof line, format, copy);
+        va_end(copy);
+    }
     std::string longer;
     std::string_view text;
     if (length > 0 && static_cast<std::size_t>(length) < sizeof line) {
@@ -71,10 +102,7 @@ void log(const char* format, ...) {
 
 void logLine(std::string_view raw) {
     // Most lines hold nothing to write out; those are printed as they are, without a copy.
-    const bool plain = std::none_of(raw.begin(), raw.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F || byte == 0xC2;
-    });
+    const bool plain = !holdsControls(raw);
     std::string escaped;
     if (!plain) escaped = escapeControls(raw);
     const std::string_view text = plain ? raw : std::string_view(escaped);

@@ -96,8 +96,11 @@ void appendNewLevels(const std::string& copy, const std::string& shipped) {
 
 sqlite3* openDatabase(const std::string& path) {
     sqlite3* db = nullptr;
-    // A missing file is an error here, not a new empty database; so is a link.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+    // A missing file is an error here, not a new empty database; so is a link. Only the main
+    // thread uses the game's databases, so a connection takes no lock of its own at every call
+    // (a thousand levels read at the first launch make tens of thousands of calls).
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }

@@ -28,10 +28,12 @@ std::string rowProblem(std::string_view letters, std::string_view finalWord, std
     if (finalWord.size() > maxAnswerBoxes)
         return "a final word of " + std::to_string(finalWord.size()) + " letters, more than the " +
                std::to_string(maxAnswerBoxes) + " boxes of the answer row";
-    const std::string limit =
-        std::to_string(maxListedWords) + " words or " + std::to_string(maxWordListBytes) + " bytes";
-    if (listTooLong(otherWords)) return "other words beyond " + limit;
-    if (listTooLong(foundWords)) return "found words beyond " + limit;
+    auto beyondLimit = [](const char* list) {
+        return std::string(list) + " words beyond " + std::to_string(maxListedWords) + " words or " +
+               std::to_string(maxWordListBytes) + " bytes";
+    };
+    if (listTooLong(otherWords)) return beyondLimit("other");
+    if (listTooLong(foundWords)) return beyondLimit("found");
     return {};
 }
 

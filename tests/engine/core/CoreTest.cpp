@@ -1,14 +1,20 @@
-// Geometry, values, logging and the random sources.
+// Geometry, values, logging (lines written as printf writes them, control bytes escaped) and
+// the random sources.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "engine/core/Geometry.h"
+#include "engine/core/LineFormat.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Value.h"
@@ -81,6 +87,85 @@ TEST(Log, ControlCharactersInALineAreEscaped) {
     ::testing::internal::CaptureStdout();
     log("GET %s failed", "http://h/r\nautoplay: FORGED\n");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "GET http://h/r\\nautoplay: FORGED\\n failed\n");
+}
+
+// Every byte escapeControls writes out is found wherever it stands in a line (the check reads
+// eight bytes at a time, then the rest one by one), and the bytes beside them are left alone.
+TEST(Log, AControlByteIsEscapedAtEveryPlaceOfALine) {
+    const std::string plain = "Destroyable F 0 O 0 ";
+    const std::pair<std::string, std::string> controls[] = {
+        {std::string(1, '\0'), "\\x00"}, {"\x01", "\\x01"}, {"\x1f", "\\x1f"}, {"\x7f", "\\x7f"},
+        {"\xc2\x85", "\\u0085"},         {"\n", "\\n"},
+    };
+    const char neighbours[] = {' ', '~', '\x80', '\xc1', '\xc3', '\xff'};
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+        for (const auto& [control, written] : controls) {
+            LogCapture capture;
+            logLine(plain.substr(0, at) + control + plain.substr(at));
+            EXPECT_EQ(capture.lines().at(0), plain.substr(0, at) + written + plain.substr(at)) << "at " << at;
+        }
+        for (char neighbour : neighbours) {
+            const std::string line = plain.substr(0, at) + neighbour + plain.substr(at);
+            LogCapture capture;
+            logLine(line);
+            EXPECT_EQ(capture.lines().at(0), line) << "at " << at;
+        }
+    }
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+// formatPlainly with arguments, as log passes them.
+int formatted(char* out, std::size_t room, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int length = formatPlainly(out, room, format, args);
+    va_end(args);
+    return length;
+}
+
+// A log line is what printf writes for its format, whether the plain writer takes the format
+// (`plain`) or leaves it to vsnprintf.
+template <class... Args>
+void expectPrintfLine(bool plain, const char* format, Args... args) {
+    char expected[2048];
+    std::snprintf(expected, sizeof expected, format, args...);
+    char out[2048];
+    EXPECT_EQ(formatted(out, sizeof out, format, args...) >= 0, plain) << format;
+    if (plain) {
+        EXPECT_STREQ(out, expected) << format;
+    }
+    LogCapture capture;
+    log(format, args...);
+    EXPECT_EQ(capture.lines().at(0), expected) << format;
+}
+#pragma GCC diagnostic pop
+
+TEST(Log, LinesAreWrittenAsPrintfWritesThem) {
+    const std::string longWord(700, 'W');
+    expectPrintfLine(true, "Level: %d letters: %s final: %s start: %d other: %s", 3, "ETGG", "EGG", 0, "GET,EGG");
+    expectPrintfLine(true, "%d %i %u", INT_MIN, -7, UINT_MAX);
+    expectPrintfLine(true, "%ld %lu %lld %llu", LONG_MIN, ULONG_MAX, LLONG_MIN, ULLONG_MAX);
+    expectPrintfLine(true, "%zu %zd", SIZE_MAX, static_cast<ssize_t>(-5));
+    expectPrintfLine(true, "%c%c 100%%", 'A', 'z');
+    expectPrintfLine(true, "Database level info is got");
+    expectPrintfLine(true, "%s", longWord.c_str());  // past the line buffer: printf's way
+    // Flags, widths, precisions and other conversions are printf's.
+    expectPrintfLine(false, "%5d|%-4s|%02d", 42, "ab", 7);
+    expectPrintfLine(false, "%.2f %x %hd", 2.345, 255u, 12);
+    expectPrintfLine(false, "coins %d, share %.1f%%", 40, 12.5);
+
+    char out[16];
+    const char* none = nullptr;
+    EXPECT_EQ(formatted(out, sizeof out, "[%s]", none), 8);
+    EXPECT_STREQ(out, "[(null)]") << "as glibc writes a null string";
+    char tight[8];
+    EXPECT_EQ(formatted(tight, sizeof tight, "%s", "1234567"), 7);
+    EXPECT_STREQ(tight, "1234567");
+    EXPECT_EQ(formatted(tight, sizeof tight, "%s", "12345678"), -1) << "no room for the NUL";
+    EXPECT_EQ(formatted(tight, sizeof tight, "%d", 123456789), -1);
+    EXPECT_EQ(formatted(tight, sizeof tight, "50%"), -1) << "a format ending in its middle";
 }
 
 TEST(LogThreads, IsSafeFromSeveralThreads) {
