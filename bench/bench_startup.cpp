@@ -179,45 +179,57 @@ double runRunner(const std::string& data, const std::vector<std::string>& extra)
     return took;
 }
 
-// Each iteration one start of the runner and, alternately before and after it, one copy of
-// the level database, so both meet the disk in the same state. The existing directory is left
-// by a first run that plays the opening story and a level.
-void BM_ProcessStart(benchmark::State& state, bool fresh) {
+// Each iteration one start of the runner on a fresh data directory, one on the existing one
+// and one copy of the level database, in an order that turns with every iteration, so that
+// all three meet the machine in the same state however it drifts over the run. The existing
+// directory is left by a first run that plays the opening story and a level. Beside the means
+// and medians of each, `gap_copies` is the median of the iterations' (fresh - existing)
+// starts over the median copy: what a first launch costs beyond a usual one, in copies, with
+// a start that met a stalled disk counting no more than any other.
+void BM_ProcessStarts(benchmark::State& state) {
     gamebench::TemporaryDirectory existing("runner-existing");
-    if (!fresh && runRunner(existing.path(), {"--autoplay", "1"}) < 0) {
+    if (runRunner(existing.path(), {"--autoplay", "1"}) < 0) {
         state.SkipWithError("cannot prepare an existing data directory");
         return;
     }
-    gamebench::FrameTimes starts;
-    double copies = 0;
+    gamebench::FrameTimes fresh, usual, copies, gaps;
     long round = 0;
     for (auto _ : state) {
         gamebench::TemporaryDirectory data("runner-fresh");
-        double copy = round % 2 == 0 ? copyLevelDatabase() : 0;
-        const double took = runRunner(fresh ? data.path() : existing.path(), {});
-        if (round++ % 2 == 1) copy = copyLevelDatabase();
-        if (took < 0 || copy < 0) {
+        double freshStart = 0, existingStart = 0, copy = 0;
+        for (int step = 0; step < 3; ++step) {
+            switch ((step + round) % 3) {
+                case 0:
+                    freshStart = runRunner(data.path(), {});
+                    break;
+                case 1:
+                    existingStart = runRunner(existing.path(), {});
+                    break;
+                default:
+                    copy = copyLevelDatabase();
+            }
+        }
+        ++round;
+        if (freshStart < 0 || existingStart < 0 || copy < 0) {
             state.SkipWithError("the runner did not draw its first frame, or the copy failed");
             return;
         }
-        starts.add(took);
-        copies += copy;
-        state.SetIterationTime(took / 1e9);
+        fresh.add(freshStart);
+        usual.add(existingStart);
+        copies.add(copy);
+        gaps.add(freshStart - existingStart);
+        state.SetIterationTime(freshStart / 1e9);
     }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["mean_ms"] = starts.mean() / 1e6;
-    state.counters["median_ms"] = starts.percentile(0.5) / 1e6;
-    state.counters["worst_ms"] = starts.worst() / 1e6;
-    state.counters["copy_ms"] = copies / n / 1e6;
+    for (const auto& [name, times] : {std::pair<const char*, const gamebench::FrameTimes*>{"fresh", &fresh},
+                                      {"existing", &usual},
+                                      {"copy", &copies}}) {
+        state.counters[std::string(name) + "_mean_ms"] = times->mean() / 1e6;
+        state.counters[std::string(name) + "_median_ms"] = times->percentile(0.5) / 1e6;
+        state.counters[std::string(name) + "_worst_ms"] = times->worst() / 1e6;
+    }
+    state.counters["gap_copies"] = gaps.percentile(0.5) / copies.percentile(0.5);
 }
-BENCHMARK_CAPTURE(BM_ProcessStart, fresh, true)
-    ->Iterations(gamebench::smokeRun() ? 2 : 20)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProcessStart, existing, false)
-    ->Iterations(gamebench::smokeRun() ? 2 : 20)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessStarts)->Iterations(gamebench::smokeRun() ? 2 : 30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

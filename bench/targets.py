@@ -127,16 +127,21 @@ FIGURES = [
      lambda r: value(r, "bench_levels", "BM_LoadAllLevels/levels20000", "ratio"), "x", "<=", 1.5),
     ("2  all levels, 20,000 levels",
      lambda r: value(r, "bench_levels", "BM_LoadAllLevels/levels20000", "store_ms"), "ms", None, None),
-    ("3  cold start, runner process, exec to first drawn frame, existing data",
-     lambda r: value(r, "bench_startup", "BM_ProcessStart/existing", "mean_ms"), "ms", "<", 100),
-    ("3  cold start, runner process, exec to first drawn frame, fresh data",
-     lambda r: value(r, "bench_startup", "BM_ProcessStart/fresh", "mean_ms"), "ms", None, None),
-    ("3  copying the level database (synced), beside them",
-     lambda r: value(r, "bench_startup", "BM_ProcessStart/fresh", "copy_ms"), "ms", None, None),
-    ("3  cold start, (fresh - existing) / copying the database",
-     lambda r: (value(r, "bench_startup", "BM_ProcessStart/fresh", "mean_ms")
-                - value(r, "bench_startup", "BM_ProcessStart/existing", "mean_ms"))
-     / value(r, "bench_startup", "BM_ProcessStart/fresh", "copy_ms"), "x", "<=", 3),
+    ("3  cold start, runner process, exec to first drawn frame, existing data, mean",
+     lambda r: value(r, "bench_startup", "BM_ProcessStarts", "existing_mean_ms"), "ms", "<", 100),
+    ("3  cold start, runner process, exec to first drawn frame, existing data, median",
+     lambda r: value(r, "bench_startup", "BM_ProcessStarts", "existing_median_ms"), "ms", None, None),
+    ("3  cold start, runner process, exec to first drawn frame, fresh data, mean",
+     lambda r: value(r, "bench_startup", "BM_ProcessStarts", "fresh_mean_ms"), "ms", None, None),
+    ("3  cold start, runner process, exec to first drawn frame, fresh data, median",
+     lambda r: value(r, "bench_startup", "BM_ProcessStarts", "fresh_median_ms"), "ms", None, None),
+    ("3  copying the level database (synced), beside them, median",
+     lambda r: value(r, "bench_startup", "BM_ProcessStarts", "copy_median_ms"), "ms", None, None),
+    # Fresh, existing and copy taken in turn in every iteration; the median of the paired
+    # differences, so that one start that met a stalled disk (a sync of tens of ms happens on
+    # this machine's disk now and then) does not decide the figure, as it did with the means.
+    ("3  cold start, median (fresh - existing) / median copy",
+     lambda r: value(r, "bench_startup", "BM_ProcessStarts", "gap_copies"), "x", "<=", 3),
     ("3  start inside a process to the first panel, undrawn, existing data",
      lambda r: value(r, "bench_startup", "BM_ColdStart/existing", "mean_ms"), "ms", None, None),
     ("3  start inside a process to the first panel, undrawn, fresh data",
