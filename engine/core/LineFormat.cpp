@@ -24,7 +24,8 @@ Length readLength(const char*& at) {
 std::to_chars_result writeInteger(char* to, char* end, bool isSigned, Length length, va_list args) {
     switch (length) {
         case Length::plain:
-            return isSigned ? std::to_chars(to, end, va_arg(args, int)) : std::to_chars(to, end, va_arg(args, unsigned));
+            return isSigned ? std::to_chars(to, end, va_arg(args, int))
+                            : std::to_chars(to, end, va_arg(args, unsigned));
         case Length::longOne:
             return isSigned ? std::to_chars(to, end, va_arg(args, long))
                             : std::to_chars(to, end, va_arg(args, unsigned long));

@@ -79,15 +79,15 @@ void Director::frame(double dt) {
 
 void Director::drawScene(Canvas& canvas) {
     if (!scene_) return;
-    // A frame that shows several large pictures for the first time (a first screen, a page
-    // turned) decodes them side by side: all but the first on workers, while this thread
-    // decodes the first as it draws. Small ones cost less than a worker and are decoded in turn.
-    constexpr float aheadWorthPixels = 256 * 256;
+    // A frame that shows several large pictures not decoded (nor decoding) yet, such as pictures
+    // trimmed and shown again, decodes them side by side: all but the first on workers, while
+    // this thread decodes the first as it draws. Small ones cost less than a worker and are
+    // decoded in turn.
     undecoded_.clear();
     scene_->collectUndecodedPictures(undecoded_);
     bool first = true;
     for (Texture* picture : undecoded_) {
-        if (picture->size().width * picture->size().height < aheadWorthPixels) continue;
+        if (!TextureCache::isLarge(*picture)) continue;
         if (!first) picture->decodeAhead();
         first = false;
     }

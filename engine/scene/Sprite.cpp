@@ -43,7 +43,13 @@ bool Sprite::initWithTexture(std::shared_ptr<Texture> texture) {
 
 void Sprite::setPicture(const std::string& picturePath) {
     // An empty path is an empty sprite, on purpose.
-    setTexture(picturePath.empty() ? nullptr : Runtime::current().textures().get(picturePath));
+    if (picturePath.empty()) {
+        setTexture(nullptr);
+        return;
+    }
+    TextureCache& textures = Runtime::current().textures();
+    setTexture(textures.get(picturePath));
+    textures.decodeForShowing(*texture_);
 }
 
 void Sprite::setTexture(std::shared_ptr<Texture> texture) {

@@ -99,6 +99,16 @@ public:
     // decodes only what it screenshots, and pictures decoded ahead would sit unused.
     void setDecodingAhead(bool on) { decodingAhead_ = on; }
     void prefetch(const std::string& path);
+    // Pictures of at least this many pixels are worth a worker of their own.
+    static constexpr float largePixels = 256 * 256;
+    static bool isLarge(const Texture& texture) { return texture.size().width * texture.size().height >= largePixels; }
+    // A sprite has just taken `texture`: a large picture not yet decoded starts decoding on a
+    // worker now (when decoding ahead), beside the rest of the frame's work, not when it is
+    // first drawn. A first screen built behind a long set-up (the opening story behind the
+    // level list) is then decoded by the time it is drawn.
+    void decodeForShowing(Texture& texture) const {
+        if (decodingAhead_ && texture.needsDecoding() && isLarge(texture)) texture.decodeAhead();
+    }
     // Pictures asked for ahead so far are held no more: trimmed like any other once unshown
     // (a new level asks for its own, and the last one's scene has played or never will).
     void releaseAskedAhead() { wanted_.clear(); }

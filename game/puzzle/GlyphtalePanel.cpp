@@ -71,6 +71,7 @@ bool GlyphtalePanel::init() {
     if (colorLayer) colorLayer->setOpacity(204);
 
     const bool firstLaunch = isInitedForFirstTime();
+    if (firstLaunch) prefetchFirstImpression();
     initiateVariables();
     lookUpLevelPicturesAhead();
     if (firstLaunch) {

@@ -173,6 +173,9 @@ public:
     void finalWordFound();
 
     // --- the story ---
+    // Has the story's first page decoded from now on, while the panel's set-up (the level list)
+    // runs before the story shows it.
+    static void prefetchFirstImpression();
     void loadFirstImpression();
     void loadImpressionButton();
     void staticImpressionButtonCallBack(engine::MenuItem* sender);

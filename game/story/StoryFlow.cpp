@@ -142,6 +142,8 @@ void removeIfChild(GlyphtalePanel& panel, engine::Node* node) {
 
 }  // namespace
 
+void GlyphtalePanel::prefetchFirstImpression() { engine::Runtime::current().textures().prefetch(pagePicture(1)); }
+
 void GlyphtalePanel::loadFirstImpression() {
     engine::log("Load first impression");
     storyStep = 0;

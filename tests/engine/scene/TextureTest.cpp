@@ -2,7 +2,8 @@
 // nothing shows are freed, the least recently drawn first, once the budget is passed; pictures
 // on screen never are; a freed picture decodes again, the same, when it is shown next — and
 // pictures decoded ahead on a worker, kept until they are shown; a frame's new large pictures
-// decoded side by side; pictures looked up a few a frame ahead of their first showing.
+// decoded side by side, and a large one as soon as a sprite takes it; pictures looked up a few a
+// frame ahead of their first showing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -134,6 +135,24 @@ TEST_F(TextureBudgetThreads, PicturesLookedUpAheadAreReadAFewAFrameAndNotAgainWh
     EXPECT_EQ(logs.lines(), std::vector<std::string>{"Image not found: " + ahead.back()});
 }
 
+TEST_F(TextureBudgetThreads, ALargePictureStartsDecodingWhenASpriteTakesIt) {
+    auto bigPicture = [&](const std::string& name) {
+        const std::string path = folder.at(name);
+        EXPECT_TRUE(savePng(testing::filledImage(300, 300, {0, 0, 255, 255}), path));
+        return path;
+    };
+    const std::string big = bigPicture("big.png"), small = picture("small.png", {0, 255, 0, 255});
+    EXPECT_FALSE(Sprite::create(big)->texture()->isDecodingAhead()) << "only a runtime that draws decodes ahead";
+
+    cache.setDecodingAhead(true);
+    Sprite* sprite = Sprite::create(big);
+    EXPECT_TRUE(sprite->texture()->isDecodingAhead()) << "before any frame draws it";
+    EXPECT_FALSE(Sprite::create(small)->texture()->isDecodingAhead()) << "a small one costs less than a worker";
+    EXPECT_EQ(firstPixel(*sprite->texture()), (Color4{0, 0, 255, 255}));
+    EXPECT_FALSE(sprite->texture()->isDecodingAhead()) << "taken over when shown";
+    EXPECT_FALSE(Sprite::create(big)->texture()->isDecodingAhead()) << "decoded once";
+}
+
 TEST_F(TextureBudgetThreads, APictureDecodedAheadIsTheOneShownAndOnlyARuntimeThatDrawsDecodesAhead) {
     const std::string red = picture("red.png", {255, 0, 0, 255});
     cache.prefetch(red);
@@ -250,11 +269,11 @@ TEST_F(TextureBudgetThreads, AFrameShowingSeveralNewLargePicturesDecodesThemSide
         EXPECT_TRUE(savePng(testing::filledImage(300, 300, {0, 0, 255, 255}), path));
         return path;
     };
-    Scene* scene = Scene::create();
-    runtime.director().runScene(scene);
+    Scene* shownScene = Scene::create();
+    runtime.director().runScene(shownScene);
     auto add = [&](const std::string& path, int z) {
         Sprite* sprite = Sprite::create(path);
-        scene->addChild(sprite, z);
+        shownScene->addChild(sprite, z);
         return sprite;
     };
     Sprite* front = add(bigPicture("front.png"), 1);
@@ -267,7 +286,7 @@ TEST_F(TextureBudgetThreads, AFrameShowingSeveralNewLargePicturesDecodesThemSide
     (void)shown->texture()->image();
 
     std::vector<Texture*> undecoded;
-    scene->collectUndecodedPictures(undecoded);
+    shownScene->collectUndecodedPictures(undecoded);
     EXPECT_EQ(undecoded, (std::vector<Texture*>{back->texture().get(), front->texture().get(), small->texture().get()}))
         << "in drawing order, each once, neither hidden nor decoded";
 
