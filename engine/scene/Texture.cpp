@@ -115,7 +115,10 @@ void TextureCache::lookUpSome() {
 }
 
 void TextureCache::prefetch(const std::string& path) {
-    if (!decodingAhead_) return;
+    if (!decodingAhead_) {
+        lookUpAhead({path});
+        return;
+    }
     std::shared_ptr<Texture> texture = get(path);
     texture->decodeAhead();
     // Held here until it is shown, so that trimming leaves its pixels alone meanwhile.

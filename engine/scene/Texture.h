@@ -96,7 +96,8 @@ public:
     // Decodes a picture that is about to be shown (the next story page, the pictures of a
     // level's scene) on a worker thread, and keeps its pixels from trimming until it is shown
     // (the last `maxWanted` asked for). Only a runtime that draws turns this on: a headless one
-    // decodes only what it screenshots, and pictures decoded ahead would sit unused.
+    // decodes only what it screenshots, and pictures decoded ahead would sit unused; there the
+    // picture is only looked up ahead (lookUpAhead).
     void setDecodingAhead(bool on) { decodingAhead_ = on; }
     void prefetch(const std::string& path);
     // Pictures of at least this many pixels are worth a worker of their own.

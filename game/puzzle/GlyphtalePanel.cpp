@@ -10,8 +10,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/runtime/EventDispatcher.h"
-#include "engine/runtime/MainQueue.h"
-#include "engine/runtime/ReleaseOverFrames.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Texture.h"
 #include "game/app/Constants.h"
@@ -35,9 +33,6 @@ engine::Weak<GlyphtalePanel> latestPanel;
 constexpr int firstReplayLevel = 5;
 constexpr int invalidHaptic = 2;
 constexpr int otherWordHaptic = 3;
-// Level entries let go a frame once the lists are emptied, five lists at a time: about a
-// hundred small blocks a frame.
-constexpr std::size_t entriesFreedPerFrame = 20;
 
 const char* const alreadyFoundText = "Already Found";
 const char* const blowUpText = "Great! You find unuseful letter, blow-up!";
@@ -167,14 +162,19 @@ void GlyphtalePanel::clearLevelState() {
     hintLetters.clear();
     letters.clear();
     boxes.clear();
-    // The entries of a whole level database are thousands of small blocks: they are freed over
-    // the next frames, not all in the frame of the tap that opens the next level.
-    engine::MainQueue& queue = engine::Runtime::current().mainQueue();
-    engine::releaseOverFrames(queue, std::exchange(letterLists, {}), entriesFreedPerFrame);
-    engine::releaseOverFrames(queue, std::exchange(removableLists, {}), entriesFreedPerFrame);
-    engine::releaseOverFrames(queue, std::exchange(startLetterLists, {}), entriesFreedPerFrame);
-    engine::releaseOverFrames(queue, std::exchange(finalWordLists, {}), entriesFreedPerFrame);
-    engine::releaseOverFrames(queue, std::exchange(otherWordLists, {}), entriesFreedPerFrame);
+    // The first emptying that finds entries sets them aside (a whole database); a later one
+    // finds the 25 built-in entries and empties the lists in place.
+    if (std::get<0>(setAsideEntries).empty()) {
+        setAsideEntries = std::make_tuple(std::exchange(letterLists, {}), std::exchange(removableLists, {}),
+                                          std::exchange(startLetterLists, {}), std::exchange(finalWordLists, {}),
+                                          std::exchange(otherWordLists, {}));
+    } else {
+        letterLists.clear();
+        removableLists.clear();
+        startLetterLists.clear();
+        finalWordLists.clear();
+        otherWordLists.clear();
+    }
     autoHintShown = false;
     invalidAttempts = 0;
     revealedCount = 0;

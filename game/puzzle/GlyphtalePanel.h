@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/actions/Action.h"
@@ -263,6 +264,12 @@ public:
     std::vector<std::vector<char>> startLetterLists;
     std::vector<std::vector<std::string>> finalWordLists;
     std::vector<std::vector<std::string>> otherWordLists;
+    // The five lists as the story's first reset found them (a whole level database), kept until
+    // the panel goes: freeing a thousand levels' small blocks, and the allocator gathering them
+    // up after, cost the frame of the tap that opens the story's next level.
+    std::tuple<decltype(letterLists), decltype(removableLists), decltype(startLetterLists), decltype(finalWordLists),
+               decltype(otherWordLists)>
+        setAsideEntries;
     int cursor = 0;
     std::vector<engine::Weak<Letter>> layoutList;
     std::vector<engine::Weak<Letter>> hintLetters;

@@ -1,18 +1,12 @@
-// The director's viewport and frame loop, lists let go over frames, and the headless
-// driver's search and dump.
+// The director's viewport and frame loop, and the headless driver's search and dump.
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
-#include <utility>
-#include <vector>
 
 #include "engine/HeadlessFixture.h"
 #include "engine/actions/Actions.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/EventDispatcher.h"
-#include "engine/runtime/MainQueue.h"
-#include "engine/runtime/ReleaseOverFrames.h"
 #include "engine/scene/ClippingRectNode.h"
 #include "engine/scene/ColorLayer.h"
 #include "engine/scene/Sprite.h"
@@ -64,37 +58,6 @@ TEST_F(Loop, SecondsRoundToWholeFramesAndMoveTheClock) {
     EXPECT_EQ(runtime.director().framesDrawn(), 150u);
     EXPECT_NEAR(runtime.clock().now(), 2.5, 1e-6);
     EXPECT_EQ(runtime.clock().unixTime(), 1'700'000'002);
-}
-
-// Counts the items of a list let go over frames.
-struct Counted {
-    explicit Counted(int& count) : released(&count) {}
-    Counted(Counted&& other) noexcept : released(std::exchange(other.released, nullptr)) {}
-    Counted& operator=(Counted&&) = delete;
-    ~Counted() {
-        if (released) ++*released;
-    }
-    int* released;
-};
-
-TEST(ReleaseOverFrames, ALongListGoesASliceAFrameAndWhatIsLeftGoesWithTheQueue) {
-    int released = 0;
-    auto queue = std::make_unique<MainQueue>();
-    std::vector<Counted> items;
-    for (int i = 0; i < 10; ++i) items.emplace_back(released);
-    releaseOverFrames(*queue, std::move(items), 4);
-    EXPECT_EQ(released, 0) << "nothing in the frame that lets the list go";
-    for (int expected : {4, 8, 10, 10}) {
-        queue->runPending();
-        EXPECT_EQ(released, expected);
-    }
-    EXPECT_EQ(queue->pending(), 0u) << "done once the list is empty";
-
-    for (int i = 0; i < 10; ++i) items.emplace_back(released);
-    releaseOverFrames(*queue, std::move(items), 4);
-    queue->runPending();
-    queue.reset();
-    EXPECT_EQ(released, 20);
 }
 
 class Driver : public testing::HeadlessTest {};

@@ -155,8 +155,12 @@ TEST_F(TextureBudgetThreads, ALargePictureStartsDecodingWhenASpriteTakesIt) {
 
 TEST_F(TextureBudgetThreads, APictureDecodedAheadIsTheOneShownAndOnlyARuntimeThatDrawsDecodesAhead) {
     const std::string red = picture("red.png", {255, 0, 0, 255});
-    cache.prefetch(red);
-    EXPECT_FALSE(cache.get(red)->isDecodingAhead()) << "off unless turned on";
+    const std::string green = picture("green.png", {0, 255, 0, 255});
+    cache.prefetch(green);
+    driver.frames(1);
+    fs::remove(green);
+    EXPECT_FALSE(cache.get(green)->isDecodingAhead()) << "off unless turned on";
+    EXPECT_TRUE(cache.get(green)->valid()) << "but looked up ahead";
 
     cache.setDecodingAhead(true);
     cache.prefetch(red);

@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/Menu.h"
 #include "engine/scene/Texture.h"
 #include "game/menus/GTPausePanel.h"
+#include "game/puzzle/BuiltInLevels.h"
 #include "game/story/StoryFixture.h"
 
 namespace {
@@ -284,6 +286,26 @@ TEST_F(OpeningStory, WinningLevelZeroShowsTheWinLineAndTheButtonOnlyOnceItHasTyp
     driver.seconds(0.2);
     EXPECT_TRUE(said->isFinished());
     EXPECT_TRUE(tapButtonShown(panel));
+}
+
+// Steps five and eight replace the database's entries with the 25 built-in ones, each time
+// anew (the database's are set aside, not freed in the frame of the tap).
+TEST_F(OpeningStory, StepsFiveAndEightPlayTheBuiltInLevels) {
+    GlyphtalePanel* panel = openFirstLaunch();
+    ASSERT_NE(panel->letterLists.size(), builtInLevels.size()) << "the database's levels first";
+    for (int step : {5, 8}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        advanceTo(panel, step);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(panel->letterLists.size(), builtInLevels.size());
+        EXPECT_EQ(panel->removableLists.size(), builtInLevels.size());
+        EXPECT_EQ(panel->startLetterLists.size(), builtInLevels.size());
+        EXPECT_EQ(panel->finalWordLists.size(), builtInLevels.size());
+        EXPECT_EQ(panel->otherWordLists.size(), builtInLevels.size());
+        const BuiltInLevel& level = builtInLevels.at(static_cast<std::size_t>(panel->levelIndex));
+        EXPECT_EQ(panel->finalWordLists.at(static_cast<std::size_t>(panel->levelIndex)).front(), level.finalWord);
+        EXPECT_EQ(panel->boxes.size(), std::string_view(level.finalWord).size()) << "the level laid out is that one";
+    }
 }
 
 TEST_F(OpeningStory, TheWinLinesOfTheLaterLevelsAndTheStoredLevelAfterEach) {
