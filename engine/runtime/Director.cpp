@@ -79,17 +79,19 @@ void Director::frame(double dt) {
 
 void Director::drawScene(Canvas& canvas) {
     if (!scene_) return;
-    // A frame that shows several large pictures not decoded (nor decoding) yet, such as pictures
-    // trimmed and shown again, decodes them side by side: all but the first on workers, while
-    // this thread decodes the first as it draws. Small ones cost less than a worker and are
-    // decoded in turn.
-    undecoded_.clear();
-    scene_->collectUndecodedPictures(undecoded_);
-    bool first = true;
-    for (Texture* picture : undecoded_) {
-        if (!TextureCache::isLarge(*picture)) continue;
-        if (!first) picture->decodeAhead();
-        first = false;
+    // A runtime that decodes ahead has each large picture decoding from when a sprite took it.
+    // One that does not (a screenshot of a scene just built) decodes the large pictures a frame
+    // shows first side by side: all but the first on workers, while this thread decodes the
+    // first as it draws. Small ones cost less than a worker and are decoded in turn.
+    if (!Runtime::current().textures().decodingAhead()) {
+        undecoded_.clear();
+        scene_->collectUndecodedPictures(undecoded_);
+        bool first = true;
+        for (Texture* picture : undecoded_) {
+            if (!TextureCache::isLarge(*picture)) continue;
+            if (!first) picture->decodeAhead();
+            first = false;
+        }
     }
     // Design units to frame pixels.
     Transform view = Transform::scaling(scale_, scale_) * Transform::translation(-visibleOrigin_.x, -visibleOrigin_.y);

@@ -43,13 +43,7 @@ bool Sprite::initWithTexture(std::shared_ptr<Texture> texture) {
 
 void Sprite::setPicture(const std::string& picturePath) {
     // An empty path is an empty sprite, on purpose.
-    if (picturePath.empty()) {
-        setTexture(nullptr);
-        return;
-    }
-    TextureCache& textures = Runtime::current().textures();
-    setTexture(textures.get(picturePath));
-    textures.decodeForShowing(*texture_);
+    setTexture(picturePath.empty() ? nullptr : Runtime::current().textures().get(picturePath));
 }
 
 void Sprite::setTexture(std::shared_ptr<Texture> texture) {
@@ -58,6 +52,12 @@ void Sprite::setTexture(std::shared_ptr<Texture> texture) {
     Size size = texture_ ? texture_->size() : Size{};
     source_ = Rect{0, 0, size.width, size.height};
     setContentSize(size);
+    decodeTaken();
+}
+
+void Sprite::decodeTaken() {
+    // Pictures made in memory (labels, render targets) have nothing to decode.
+    if (texture_ && texture_->needsDecoding()) Runtime::current().textures().decodeForShowing(*texture_);
 }
 
 void Sprite::setFrame(std::shared_ptr<SpriteFrame> frame) {
@@ -68,6 +68,7 @@ void Sprite::setFrame(std::shared_ptr<SpriteFrame> frame) {
     texture_ = frame->texture;
     source_ = frame->rect;
     frame_ = std::move(frame);
+    decodeTaken();
     setContentSize(frame_->originalSize);
 }
 

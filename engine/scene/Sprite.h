@@ -55,6 +55,8 @@ public:
     void draw(Canvas& canvas, const Transform& world, std::uint8_t opacity) override;
 
 private:
+    // The picture just taken starts decoding now where that is worth it (TextureCache::decodeForShowing).
+    void decodeTaken();
     std::shared_ptr<Texture> texture_;
     std::shared_ptr<SpriteFrame> frame_;
     Rect source_;

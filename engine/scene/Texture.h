@@ -99,14 +99,15 @@ public:
     // decodes only what it screenshots, and pictures decoded ahead would sit unused; there the
     // picture is only looked up ahead (lookUpAhead).
     void setDecodingAhead(bool on) { decodingAhead_ = on; }
+    bool decodingAhead() const { return decodingAhead_; }
     void prefetch(const std::string& path);
     // Pictures of at least this many pixels are worth a worker of their own.
     static constexpr float largePixels = 256 * 256;
     static bool isLarge(const Texture& texture) { return texture.size().width * texture.size().height >= largePixels; }
     // A sprite has just taken `texture`: a large picture not yet decoded starts decoding on a
     // worker now (when decoding ahead), beside the rest of the frame's work, not when it is
-    // first drawn. A first screen built behind a long set-up (the opening story behind the
-    // level list) is then decoded by the time it is drawn.
+    // first drawn (where a runtime that does not decode ahead decodes them, side by side). A first screen built behind
+    // a long set-up (the opening story behind the level list) is then decoded by the time it is drawn.
     void decodeForShowing(Texture& texture) const {
         if (decodingAhead_ && texture.needsDecoding() && isLarge(texture)) texture.decodeAhead();
     }

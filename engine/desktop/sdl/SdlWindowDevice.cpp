@@ -23,7 +23,7 @@ public:
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
 
-    // Null, with `error` set, when a part cannot be made; the video subsystem is open on entry
+    // False, with `error` set, when a part cannot be made; the video subsystem is open on entry
     // and closed again by the destructor.
     bool open(const WindowRequest& request, std::string* error) {
         auto fail = [&] {
